@@ -6,11 +6,23 @@
 #include <string>
 #include <vector>
 
-// Test control of the recording driver. Every call is journaled as text such as
-// "MMPOutp(0x378,0xFF)", "MMPOutp(0x37A,0x01)" or "MMPInp(0x379)"; reads return scripted values.
+// The tests' recording port driver, with the same five entry points as ours. The unit tests link it
+// statically and steer it through the functions below; the end-to-end tests load it as libmmp.so.1 in
+// place of ours. Every call is journaled with its arguments and result:
+//     MMPOpen() = 0
+//     MMPGetID(buffer) = 0
+//     MMPOutp(0x37A, 0x01) = 0
+//     MMPInp(0x378) = 0xFF
+//     MMPInp(0x379) = 0x78
+//     MMPClose() = 0
+// When the environment variable MMP_JOURNAL names a file, each line is also appended to it and flushed
+// at once, so that a test can follow a running program; the first such line says so on standard error.
 namespace fakemmp {
 
-void reset();                                   // empty journal, registers 0xFF, opens succeed, no ID
+// Empty journal; the data register holds 0xFF and the control register 0x0C, both reading back what is
+// written; the status register reads 0x78 (bits that are not all alike); any other port reads 0xFF;
+// opens succeed; MMPGetID writes "Recording driver of the tests".
+void reset();
 const std::vector<std::string>& journal();
 std::vector<std::string> takeJournal();         // the journal so far, then empty it
 
