@@ -1,5 +1,7 @@
 #include "driver/DirectPort.h"
 
+#include "driver/OpenFailure.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -27,9 +29,7 @@ bool DirectPort::open()
     if (open_)
         return true;
     if (ioperm(DataRegister, RegisterCount, 1) != 0) {
-        const std::string remedy = errno == EPERM ? "run as root (it needs CAP_SYS_RAWIO), or use" : "use";
-        reportOpenFailure(std::string("no direct I/O at 0x378 (") + std::strerror(errno) + "): " + remedy
-                          + " the kernel's port through ppdev (MMP_PORT=parport0)");
+        reportOpenFailure(whyNoDirectIo(root_, errno));
         return false;
     }
     open_ = true;
@@ -61,7 +61,7 @@ void DirectPort::write(std::int32_t address, std::uint8_t value)
 
 bool DirectPort::open()
 {
-    reportOpenFailure("direct I/O exists only on x86 PCs; use the kernel's port through ppdev (MMP_PORT=parport0)");
+    reportOpenFailure("direct I/O exists only on x86 PCs; use the kernel's port through ppdev (parport0)");
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driver/PortBackend.h"
+#include "driver/SystemRoot.h"
 
 namespace mmp {
 
@@ -8,6 +9,7 @@ namespace mmp {
 // the kernel does not manage. It needs root (CAP_SYS_RAWIO), and an absent port reads 0xFF.
 class DirectPort final : public PortBackend {
 public:
+    explicit DirectPort(SystemRoot root = {}) : root_(std::move(root)) {}
     ~DirectPort() override;
 
     bool open() override;
@@ -17,6 +19,7 @@ public:
     std::string description() const override { return "direct I/O, 0x378"; }
 
 private:
+    SystemRoot root_;
     bool open_ = false;
 };
 

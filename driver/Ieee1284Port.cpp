@@ -1,10 +1,12 @@
 #include "driver/Ieee1284Port.h"
 
+#include "driver/OpenFailure.h"
 #include "driver/RegisterMapping.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace mmp {
@@ -31,17 +33,30 @@ std::string libraryErrorText(int error, int systemError)
 
 }  // namespace
 
-Ieee1284Port::Ieee1284Port(int number)
-    : name_("parport" + std::to_string(number)), device_("/dev/" + name_)
+Ieee1284Port::Ieee1284Port(int number, SystemRoot root)
+    : root_(std::move(root)), number_(number), name_("parport" + std::to_string(number)), device_("/dev/" + name_)
 {
 }
 
 Ieee1284Port::~Ieee1284Port() { close(); }
 
+// libieee1284 looks at the system once per process, on its first call, and keeps what it found: a
+// module loaded or a permission granted later would go unseen. So it is called only once the kernel
+// lists the port and its device opens; until then a failed open can simply be tried again.
 bool Ieee1284Port::open()
 {
     if (port_)
         return true;
+    if (!kernelListsPort(root_, number_)) {
+        reportOpenFailure(whyNoSuchPort(root_, number_));
+        return false;
+    }
+    if (const int probe = ::open(root_(device_).c_str(), O_RDWR | O_CLOEXEC); probe < 0) {
+        reportOpenFailure(whyDeviceUnusable(root_, number_, errno));
+        return false;
+    } else {
+        ::close(probe);
+    }
     if (const int error = ieee1284_find_ports(&ports_, 0); error != E1284_OK) {
         reportOpenFailure("cannot list the parallel ports: " + libraryErrorText(error, errno));
         return false;
@@ -55,8 +70,8 @@ bool Ieee1284Port::open()
         }
     }
     ieee1284_free_ports(&ports_);
-    reportOpenFailure("the kernel lists no parallel port " + name_
-                      + " (/proc/sys/dev/parport); load its driver (sudo modprobe parport_pc) or set MMP_PORT=sim");
+    reportOpenFailure(name_ + " came after libieee1284 first looked at the ports, and it does not look again:"
+                      " start the program again");
     return false;
 }
 
@@ -85,19 +100,13 @@ bool Ieee1284Port::openListed(parport* listed)
     return true;
 }
 
-// libieee1284 does not try a device it could not open while looking around, so its error code
-// alone does not tell a missing module from a missing permission: the device file does.
 std::string Ieee1284Port::whyUnusable(int error, int systemError) const
 {
-    if (error == E1284_NOMEM)
-        return "cannot open " + device_ + ": " + libraryErrorText(error, systemError);
-    if (::access(device_.c_str(), F_OK) != 0)
-        return "no " + device_ + ": the ppdev module is not loaded (sudo modprobe ppdev), then start again";
-    if (::access(device_.c_str(), R_OK | W_OK) != 0)
-        return "no permission to use " + device_ + ": join group lp (sudo adduser $USER lp, then log in again)"
-               " or check the permissions of " + device_;
-    if (error == E1284_SYS && (systemError == ENXIO || systemError == EBUSY))
-        return name_ + " is held by another driver: unload the printer driver (sudo rmmod lp) and try again";
+    if (std::string holders = whoHoldsPort(root_, number_, ::getpid()); !holders.empty())
+        return holders;
+    if (error == E1284_NOTAVAIL)
+        return "libieee1284 found no way to reach " + device_ + " when it first looked at the ports, and it"
+               " does not look again: start the program again";
     return "cannot open " + device_ + ": " + libraryErrorText(error, systemError);
 }
 

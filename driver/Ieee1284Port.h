@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driver/PortBackend.h"
+#include "driver/SystemRoot.h"
 
 #include <ieee1284.h>
 
@@ -10,7 +11,7 @@ namespace mmp {
 // port is claimed exclusively from open to close, so no printer driver writes to it in between.
 class Ieee1284Port final : public PortBackend {
 public:
-    explicit Ieee1284Port(int number);
+    explicit Ieee1284Port(int number, SystemRoot root = {});
     ~Ieee1284Port() override;
 
     bool open() override;
@@ -23,6 +24,8 @@ private:
     bool openListed(parport* listed);
     std::string whyUnusable(int error, int systemError) const;
 
+    SystemRoot root_;
+    int number_;
     std::string name_;    // parportN, as the kernel names it
     std::string device_;  // /dev/parportN
     parport_list ports_{};

@@ -3,7 +3,6 @@
 #include "port/RegisterMap.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace mmp {
@@ -26,11 +25,5 @@ public:
     virtual void write(std::int32_t address, std::uint8_t value) = 0;
     virtual std::string description() const = 0;  // shown in the identification text
 };
-
-// The only output of the library: the caller sees just a non-zero status, so the user needs the reason.
-inline void reportOpenFailure(const std::string& reason)
-{
-    std::fprintf(stderr, "libmmp: %s\n", reason.c_str());
-}
 
 }  // namespace mmp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driver/OpenFailure.h"
 #include "driver/PortBackend.h"
 
 #include <string>
@@ -15,7 +16,11 @@ public:
 
     bool open() override
     {
-        reportOpenFailure("MMP_PORT=" + setting_ + " is not understood; use sim, direct, parportN or /dev/parportN");
+        if (setting_.starts_with("/dev/usb/lp"))
+            reportOpenFailure(setting_ + " is a USB printer adapter: it cannot switch lines; it is a printer adapter,"
+                              " not a parallel port (use a parallel port card, or the simulated port)");
+        else
+            reportOpenFailure("MMP_PORT=" + setting_ + " is not understood; use sim, direct, parportN or /dev/parportN");
         return false;
     }
     void close() override {}

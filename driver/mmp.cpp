@@ -1,12 +1,15 @@
-// The five entry points of the port driver. The backend is chosen on the first call and kept for
-// the life of the process, so reads and writes made before MMPOpen already reach it.
+// The driver's entry points: the five of every driver, and two optional ones that the program looks up
+// at run time (MMPGetLastError, MMPSelectPort). The backend is chosen on the first call and kept, so
+// reads and writes made before MMPOpen already reach it; MMPSelectPort puts another in its place.
 
 #include "port/mmp.h"
+#include "port/mmpOptional.h"
 
 #include "port/RegisterMap.h"
 
 #include "driver/DirectPort.h"
 #include "driver/Ieee1284Port.h"
+#include "driver/OpenFailure.h"
 #include "driver/PortChoice.h"
 #include "driver/SimulatedPort.h"
 #include "driver/UnusablePort.h"
@@ -37,10 +40,9 @@ std::optional<int> lowestReportedPort()
     return lowest;
 }
 
-std::unique_ptr<mmp::PortBackend> makeBackend()
+std::unique_ptr<mmp::PortBackend> makeBackend(const std::string& setting, std::optional<int> reportedPort)
 {
-    const char* setting = std::getenv("MMP_PORT");
-    const auto choice = mmp::choosePort(setting ? setting : "", lowestReportedPort());
+    const auto choice = mmp::choosePort(setting, reportedPort);
     switch (choice.kind) {
     case mmp::PortKind::Simulated:
         return std::make_unique<mmp::SimulatedPort>();
@@ -54,23 +56,59 @@ std::unique_ptr<mmp::PortBackend> makeBackend()
     return std::make_unique<mmp::UnusablePort>(setting);
 }
 
-mmp::PortBackend& backend()
+// The port in use. With no setting it is the lowest port the system reports, looked for again at each
+// open until one succeeds, so that a port whose driver was loaded after a first try is found.
+class Driver {
+public:
+    explicit Driver(std::string setting) { select(std::move(setting)); }
+
+    void select(std::string setting)
+    {
+        if (backend_)
+            backend_->close();
+        setting_ = std::move(setting);
+        reported_ = lowestReportedPort();
+        backend_ = makeBackend(setting_, reported_);
+        open_ = false;
+    }
+    bool open()
+    {
+        if (!open_ && setting_.empty() && lowestReportedPort() != reported_)
+            select({});
+        open_ = backend_->open();
+        return open_;
+    }
+    void close()
+    {
+        backend_->close();
+        open_ = false;
+    }
+    mmp::PortBackend& port() { return *backend_; }
+
+private:
+    std::string setting_;
+    std::optional<int> reported_;
+    std::unique_ptr<mmp::PortBackend> backend_;
+    bool open_ = false;
+};
+
+Driver& driver()
 {
-    static const auto chosen = makeBackend();
-    return *chosen;
+    static Driver chosen(std::getenv("MMP_PORT") ? std::getenv("MMP_PORT") : "");
+    return chosen;
 }
 
 // A C caller cannot take an exception: whatever escapes a backend becomes the operation's failure
-// result, and the reason goes to standard error like every other driver message.
+// result, and the reason is reported like every other driver message.
 template <typename Result, typename Operation>
 Result failingAs(Result failure, Operation&& operation) noexcept
 {
     try {
         return operation();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "libmmp: driver operation failed: %s\n", error.what());
+        mmp::reportOpenFailure(std::string("driver operation failed: ") + error.what());
     } catch (...) {
-        std::fprintf(stderr, "libmmp: driver operation failed\n");
+        mmp::reportOpenFailure("driver operation failed");
     }
     return failure;
 }
@@ -83,13 +121,16 @@ extern "C" {
 
 int32_t MMPOpen(void) noexcept
 {
-    return failingAs(Failed, [] { return backend().open() ? 0 : Failed; });
+    return failingAs(Failed, [] {
+        mmp::forgetOpenFailure();
+        return driver().open() ? 0 : Failed;
+    });
 }
 
 int32_t MMPClose(void) noexcept
 {
     return failingAs(Failed, [] {
-        backend().close();
+        driver().close();
         return 0;
     });
 }
@@ -97,7 +138,7 @@ int32_t MMPClose(void) noexcept
 int32_t MMPGetID(char* buffer) noexcept
 {
     return failingAs(Failed, [buffer] {
-        const std::string id = "MMP Linux driver 1.0 (" + backend().description() + ")";
+        const std::string id = "MMP Linux driver 1.0 (" + driver().port().description() + ")";
         std::snprintf(buffer, DriverIdSize, "%s", id.c_str());
         return 0;
     });
@@ -105,14 +146,31 @@ int32_t MMPGetID(char* buffer) noexcept
 
 uint32_t MMPInp(int32_t port) noexcept
 {
-    return failingAs(mmp::NothingRead, [port] { return backend().read(port); });
+    return failingAs(mmp::NothingRead, [port] { return driver().port().read(port); });
 }
 
 int32_t MMPOutp(int32_t port, int32_t value) noexcept
 {
     return failingAs(Failed, [port, value] {
-        backend().write(port, static_cast<std::uint8_t>(value));
+        driver().port().write(port, static_cast<std::uint8_t>(value));
         return 0;
+    });
+}
+
+int32_t MMPGetLastError(char* buffer, int32_t size) noexcept
+{
+    const std::string& reason = mmp::lastOpenFailure();
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", reason.c_str());
+    return static_cast<int32_t>(reason.size());
+}
+
+int32_t MMPSelectPort(const char* setting) noexcept
+{
+    return failingAs(Failed, [setting] {
+        const std::string chosen = setting ? setting : "";
+        driver().select(chosen);
+        return mmp::choosePort(chosen, std::nullopt).kind == mmp::PortKind::Unrecognised ? Failed : 0;
     });
 }
 
