@@ -32,6 +32,7 @@ void prepareApplication(QApplication& application)
 ProgramWindows::ProgramWindows()
 {
     main.setSecondaryWindows(about, testPanel);
+    main.setPortSelection(portSelection);
 }
 
 void ProgramWindows::showMain()

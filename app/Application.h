@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port/Port.h"
+#include "port/PortSelection.h"
 #include "ui/About.h"
 #include "ui/Main.h"
 #include "ui/TestPanel.h"
@@ -13,11 +14,13 @@ void preparePlatform();
 // The start-up steps before the windows are created: title, names, fonts.
 void prepareApplication(QApplication& application);
 
-// The port and the program's three windows, created in this order and destroyed in the reverse one,
-// without running any close handler.
+// The port choice, the port and the program's three windows, created in this order and destroyed in the
+// reverse one, without running any close handler. The choice comes first: it hands the saved port to the
+// driver before any driver call.
 struct ProgramWindows {
     ProgramWindows();
 
+    PortSelection portSelection;
     Port port;
     TWin2kAppForm main{port};
     TAboutBox about{&main};

@@ -9,8 +9,11 @@ bool Port::initialise(LogSink& log)
     log.AppendLogLine(QStringLiteral("Try to open the driver..."));
     if ((MMPOpen() & 0xFF) != 0) {
         log.AppendLogLine(QStringLiteral("  ERROR: can't open!"));
+        if (const QString reason = extras_.lastOpenFailure(); !reason.isEmpty())
+            log.AppendLogLine(QStringLiteral("  ") + reason);
         return false;
     }
+    open_ = true;
     log.AppendLogLine(QStringLiteral("  Open OK!"));
     log.AppendLogLine(QStringLiteral("Try to get driver ID..."));
     MMPGetID(DriverIdBuffer);
@@ -24,6 +27,13 @@ bool Port::initialise(LogSink& log)
 void Port::close()
 {
     MMPClose();
+    open_ = false;
+}
+
+bool Port::selectPort(const QString& setting)
+{
+    open_ = false;
+    return extras_.selectPort(setting);
 }
 
 std::uint8_t Port::readDataByte()

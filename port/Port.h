@@ -1,5 +1,6 @@
 #pragma once
 
+#include "port/DriverExtras.h"
 #include "port/RegisterMap.h"
 
 #include <QString>
@@ -13,16 +14,23 @@ class LogSink;
 // bit is 0).
 class Port {
 public:
-    Port() = default;
+    explicit Port(DriverExtras extras = DriverExtras()) : extras_(std::move(extras)) {}
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
     // The driver initialisation's port accesses and log lines: open, identification, the control and
-    // data registers, the read-back line. False when the open failed ("  ERROR: can't open!" logged);
-    // it may then be tried again. PortData is left alone.
+    // data registers, the read-back line. False when the open failed ("  ERROR: can't open!" logged,
+    // then the driver's reason when it gives one); it may then be tried again. PortData is left alone.
     bool initialise(LogSink& log);
     // Releases the driver, whether or not it was ever opened.
     void close();
+    // Whether the last initialisation opened the driver and it has not been closed since.
+    bool isOpen() const { return open_; }
+    // The driver's optional entry points.
+    const DriverExtras& extras() const { return extras_; }
+    // Closes the driver and has it take another port, as DriverExtras::selectPort; the next
+    // initialisation opens that one.
+    bool selectPort(const QString& setting);
 
     // The program's record of the data register. It is not kept in step with the register: only the
     // recording operations below and the Test Panel change it.
@@ -47,6 +55,8 @@ public:
 private:
     std::uint8_t readDataByte();
 
+    DriverExtras extras_;
+    bool open_ = false;
     std::uint8_t PortData = 0;
     // Written only by the driver's identification call; zero until then.
     char DriverIdBuffer[DriverIdSize] = {};

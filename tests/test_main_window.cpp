@@ -96,13 +96,14 @@ private slots:
         QStringList titles;
         for (QAction* menu : windows.main.menuBar()->actions())
             titles << menu->text();
-        QCOMPARE(titles, QStringList({"&File", "&Help", "&Script"}));
+        QCOMPARE(titles, QStringList({"&File", "&Help", "&Script", "&Port"}));
         const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
         QCOMPARE(item("FileSaveItem")->text(), QStringLiteral("&Save"));
         QCOMPARE(item("FileSaveItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(item("FileSaveAsItem")->text(), QStringLiteral("Save &As..."));
         QCOMPARE(item("FileExitItem")->text(), QStringLiteral("E&xit"));
         QCOMPARE(item("HelpAboutItem")->text(), QStringLiteral("&About..."));
+        QCOMPARE(item("ChoosePort1")->text(), QStringLiteral("&Choose Port..."));
         const std::pair<const char*, Qt::Key> scriptKeys[] = {{"LoadScript", Qt::Key_F2}, {"SaveScript", Qt::Key_F3},
                                                               {"Clear", Qt::Key_F4},      {"Play", Qt::Key_F5},
                                                               {"Stop", Qt::Key_F6},       {"StopOff1", Qt::Key_F7}};

@@ -72,6 +72,7 @@ TWin2kAppForm::TWin2kAppForm(Port& port, QWidget* parent) : QMainWindow(parent),
 
     createActions();
     createMenu();
+    createPortMenu();
     createToolBar();
     createClientArea();
     createTimers();

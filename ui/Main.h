@@ -14,6 +14,7 @@ class LogPane;
 class LogSink;
 class PlaybackPacer;
 class Port;
+class PortSelection;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -42,6 +43,8 @@ public:
     LogSink& log();
     // The windows that Help > About... and the Test Panel button show; created after this one.
     void setSecondaryWindows(TAboutBox& about, TForm1& testPanel);
+    // The port choice that Port > Choose Port... shows and changes.
+    void setPortSelection(PortSelection& selection);
     // The layout is designed for a text height of 13 pixels and scaled by the default font's.
     double layoutScale() const { return scale_; }
 
@@ -70,6 +73,7 @@ public:
     void LMDButtonPanel1Buttons3Click();
     void LMDButtonPanel1Buttons4Click();
     void LMDButtonPanel1Buttons5Click();
+    void ChoosePort1Execute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +102,7 @@ private:
     void storePendingScriptEdits();
     void createLogSaving();
     void createScriptFiles();
+    void createPortMenu();
 
     // Components.
     QMenuBar* MainMenu1 = nullptr;
@@ -115,6 +120,8 @@ private:
     QAction* Clear = nullptr;
     QAction* StopAction = nullptr;
     QAction* StopOff1 = nullptr;
+    QMenu* Port1 = nullptr;
+    QAction* ChoosePort1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton3 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -147,6 +154,7 @@ private:
     ScriptPlayer* player_ = nullptr;
     QPointer<TAboutBox> about_;
     QPointer<TForm1> testPanel_;
+    PortSelection* portSelection_ = nullptr;
     double scale_ = 1.0;
     QAction* speedButton1Item_ = nullptr;
     QAction* speedButton2Item_ = nullptr;
