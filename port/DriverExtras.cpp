@@ -26,8 +26,8 @@ QString DriverExtras::lastOpenFailure() const
     return QString::fromLocal8Bit(reason.constData());
 }
 
-bool DriverExtras::selectPort(const QString& setting) const
+void DriverExtras::selectPort(const QString& setting) const
 {
     Q_ASSERT(canSelectPort());
-    return selectPort_(setting.toLocal8Bit().constData()) == 0;
+    selectPort_(setting.toLocal8Bit().constData());
 }

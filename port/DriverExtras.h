@@ -21,8 +21,8 @@ public:
 
     bool canSelectPort() const { return selectPort_ != nullptr; }
     // Closes the port and takes the one setting names for the next open (as MMP_PORT does). Needs
-    // canSelectPort(). False when the driver does not understand the setting.
-    bool selectPort(const QString& setting) const;
+    // canSelectPort(). A setting the driver does not understand makes that open fail with its reason.
+    void selectPort(const QString& setting) const;
 
 private:
     decltype(&MMPGetLastError) getLastError_ = nullptr;

@@ -30,10 +30,10 @@ void Port::close()
     open_ = false;
 }
 
-bool Port::selectPort(const QString& setting)
+void Port::selectPort(const QString& setting)
 {
     open_ = false;
-    return extras_.selectPort(setting);
+    extras_.selectPort(setting);
 }
 
 std::uint8_t Port::readDataByte()

@@ -30,7 +30,7 @@ public:
     const DriverExtras& extras() const { return extras_; }
     // Closes the driver and has it take another port, as DriverExtras::selectPort; the next
     // initialisation opens that one.
-    bool selectPort(const QString& setting);
+    void selectPort(const QString& setting);
 
     // The program's record of the data register. It is not kept in step with the register: only the
     // recording operations below and the Test Panel change it.
