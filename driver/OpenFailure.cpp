@@ -53,10 +53,7 @@ std::vector<std::string> numberedEntries(const fs::path& folder, std::string_vie
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename();
-        if (!name.starts_with(prefix))
-            continue;
-        const auto number = parportNumber("parport" + name.substr(prefix.size()));
-        if (number)
+        if (const auto number = numberAfter(name, prefix))
             found.emplace(*number, name);
     }
     std::vector<std::string> names;
@@ -72,7 +69,7 @@ std::vector<std::string> programsUsing(const SystemRoot& root, const std::string
     std::error_code error;
     for (const auto& process : fs::directory_iterator(root("/proc"), error)) {
         const std::string pid = process.path().filename();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == std::to_string(ownProcess))
+        if (!numberAfter(pid, "") || pid == std::to_string(ownProcess))
             continue;
         std::error_code fdError;  // another user's files are not ours to see
         for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {

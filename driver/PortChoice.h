@@ -16,10 +16,9 @@ struct PortChoice {
     bool operator==(const PortChoice&) const = default;
 };
 
-// "parport3" gives 3; anything else, nothing.
-inline std::optional<int> parportNumber(std::string_view name)
+// numberAfter("lp3", "lp") gives 3: the name is the prefix and a number of decimal digits only.
+inline std::optional<int> numberAfter(std::string_view name, std::string_view prefix)
 {
-    constexpr std::string_view prefix = "parport";
     if (!name.starts_with(prefix))
         return std::nullopt;
     const auto digits = name.substr(prefix.size());
@@ -31,6 +30,12 @@ inline std::optional<int> parportNumber(std::string_view name)
     if (error != std::errc{} || end != digits.data() + digits.size())
         return std::nullopt;
     return number;
+}
+
+// "parport3" gives 3; anything else, nothing.
+inline std::optional<int> parportNumber(std::string_view name)
+{
+    return numberAfter(name, "parport");
 }
 
 // setting: the value of MMP_PORT, empty when unset. reportedPort: the lowest parportN that the

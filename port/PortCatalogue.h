@@ -24,7 +24,8 @@ struct PortEntry {
     QString whyNot;       // why not, when mayOpen is false
 };
 
-// Every port under root (the real "/" in the program, a private tree in the tests): the ports the
+// Every port under root (a folder standing for "/": empty for the real root in the program, a private
+// tree in the tests): the ports the
 // kernel lists (/proc/sys/dev/parport/parportN) or whose ppdev device exists (/dev/parportN), the
 // USB printer adapters (/dev/usb/lpN, which cannot be used), then the simulated port and direct I/O
 // at 0x378.

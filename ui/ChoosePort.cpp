@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +68,10 @@ ChoosePortDialog::ChoosePortDialog(const QList<PortEntry>& ports, const QString&
     fillTable(ports, current);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(!chosenSetting().isEmpty());
     table_->resizeColumnsToContents();
-    resize(qMax(sizeHint().width(), table_->horizontalHeader()->length() + 40), sizeHint().height());
+    // Wide enough for every column, so it never needs to scroll sideways.
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setMinimumWidth(table_->horizontalHeader()->length() + table_->verticalScrollBar()->sizeHint().width()
+                            + 2 * table_->frameWidth());
 }
 
 void ChoosePortDialog::fillTable(const QList<PortEntry>& ports, const QString& current)

@@ -31,7 +31,7 @@ void TWin2kAppForm::setPortSelection(PortSelection& selection)
 void TWin2kAppForm::ChoosePort1Execute()
 {
     Q_ASSERT(portSelection_);
-    ChoosePortDialog dialog(readPortCatalogue(QStringLiteral("/"), UserIdentity::current()), portSelection_->chosen(),
+    ChoosePortDialog dialog(readPortCatalogue(QString(), UserIdentity::current()), portSelection_->chosen(),
                             portSelection_->environmentSetting(), this);
     centreOnScreen(dialog);
     if (dialog.exec() == QDialog::Accepted)
