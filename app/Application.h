@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EndSignals.h"
 #include "port/Port.h"
 #include "ui/About.h"
 #include "ui/Main.h"
@@ -14,14 +15,17 @@ void preparePlatform();
 void prepareApplication(QApplication& application);
 
 // The port and the program's three windows, created in this order and destroyed in the reverse one,
-// without running any close handler.
+// without running any close handler. While they exist, a signal that ends the program (SIGTERM, SIGHUP,
+// SIGINT) and the loss of the display close the main window as its close box does.
 struct ProgramWindows {
     ProgramWindows();
+    ~ProgramWindows();
 
     Port port;
     TWin2kAppForm main{port};
     TAboutBox about{&main};
     TForm1 testPanel{port, main.log()};
+    EndSignals endSignals;
 
     // Shows the main window centred on its screen.
     void showMain();
