@@ -3,6 +3,8 @@
 #include "tests/test_dataset_fixture.h"
 
 #include "core/Failure.h"
+#include "script/ScriptFileCommands.h"
+#include "tests/TestFiles.h"
 
 #include <QFile>
 
@@ -88,6 +90,14 @@ private slots:
         QCOMPARE(failureOf([&] { script.remove(); }), replacedMessage(path));
         QCOMPARE(failureOf([&] { fixture.database().replaceScript({{5, 5, 5}}); }), replacedMessage(path));
         QCOMPARE(failureOf([&] { fixture.database().clearScript(); }), replacedMessage(path));
+
+        // What the message offers: Script > Save writes the rows as shown, the edit with them.
+        const QString saved = path + QStringLiteral(".csv");
+        ScriptFileCommands commands(script, fixture.database(),
+                                    {[&](const QString&) { return saved; }, {}, {}, {}}, [] {});
+        commands.save();
+        QCOMPARE(contentOf(saved), QByteArray("Line,Command,Data\r\n1,1,11\r\n2,2,77\r\n3,3,30\r\n"));
+        QCOMPARE(script.state(), DataSet::State::Edit);
         fixture.close();
 
         if (change == 0) {
