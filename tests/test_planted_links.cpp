@@ -1,6 +1,7 @@
 // A symbolic link that another user planted in a folder everyone may write to (/tmp) is not followed when
 // saving the log or a script, nor when loading a script; the user's own links are.
 #include "core/Failure.h"
+#include "tests/FailureOf.h"
 #include "log/LogFileOutput.h"
 #include "script/ScriptCsv.h"
 #include "tests/TestFiles.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr uid_t OtherUser = 54321;
-
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 void changeOwner(const QString& path, uid_t owner, bool ofLink)
 {

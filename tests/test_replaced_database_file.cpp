@@ -3,6 +3,7 @@
 #include "tests/test_dataset_fixture.h"
 
 #include "core/Failure.h"
+#include "tests/FailureOf.h"
 #include "script/ScriptFileCommands.h"
 #include "tests/TestFiles.h"
 
@@ -14,16 +15,6 @@
 namespace {
 
 const QString Data = QStringLiteral("Data");
-
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 QString replacedMessage(const QString& path)
 {

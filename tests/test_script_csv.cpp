@@ -1,4 +1,5 @@
 #include "core/Failure.h"
+#include "tests/FailureOf.h"
 #include "script/ScriptCsv.h"
 #include "tests/TestFiles.h"
 
@@ -22,16 +23,6 @@ Q_DECLARE_METATYPE(ScriptCsvProblem)
 namespace {
 
 constexpr std::nullopt_t Empty = std::nullopt;
-
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 }  // namespace
 
