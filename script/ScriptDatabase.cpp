@@ -126,9 +126,13 @@ void insertEachScriptRow(QSqlDatabase& database, const QList<ScriptRow>& rows, i
 }
 
 // A statement of rows that the table refused; it held the rows up to end.
-struct RefusedStatement {
-    int end;
-    QSqlError error;
+class RefusedStatement : public Failure {
+public:
+    RefusedStatement(int end, const QSqlError& error) : Failure(databaseErrorText(error)), end_(end) {}
+    int end() const { return end_; }
+
+private:
+    int end_;
 };
 
 // Appends the rows with the keys the data set gives rows placed by the user, so their order is the table's.
@@ -151,7 +155,7 @@ void insertScriptRows(QSqlDatabase& database, const QList<ScriptRow>& rows)
             continue;
         if (!isRefusal(insert.lastError()))
             throw Failure(databaseErrorText(insert.lastError()));
-        throw RefusedStatement{last, insert.lastError()};
+        throw RefusedStatement(last, insert.lastError());
     }
 }
 
@@ -334,13 +338,13 @@ void ScriptDatabase::replaceScript(const QList<ScriptRow>& rows)
     try {
         changeScriptWhole([&rows](QSqlDatabase& database) { insertScriptRows(database, rows); });
     } catch (const RefusedStatement& refused) {
-        throwRefusedRow(rows, refused.end, refused.error);
+        throwRefusedRow(rows, refused.end(), refused.message());
     }
 }
 
 // The rows up to the refused statement's end go in again one at a time, in a transaction that is only ever
 // rolled back: a rule that rolls back the whole transaction then takes nothing but this search with it.
-void ScriptDatabase::throwRefusedRow(const QList<ScriptRow>& rows, int end, const QSqlError& refusal)
+void ScriptDatabase::throwRefusedRow(const QList<ScriptRow>& rows, int end, const QString& refusal)
 {
     QSqlDatabase database = connection();
     if (!database.transaction())
@@ -350,7 +354,7 @@ void ScriptDatabase::throwRefusedRow(const QList<ScriptRow>& rows, int end, cons
     if (!remove.exec(QStringLiteral(R"(DELETE FROM "Script")")))
         throw Failure(databaseErrorText(remove.lastError()));
     insertEachScriptRow(database, rows, end);
-    throw Failure(databaseErrorText(refusal));
+    throw Failure(refusal);
 }
 
 void ScriptDatabase::clearScript()

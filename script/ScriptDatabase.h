@@ -73,7 +73,7 @@ private:
     void openExisting();
     void noteOpenedFile();
     void emptyWriteAheadLog();
-    [[noreturn]] void throwRefusedRow(const QList<ScriptRow>& rows, int end, const QSqlError& refusal);
+    [[noreturn]] void throwRefusedRow(const QList<ScriptRow>& rows, int end, const QString& refusal);
     void createFile();
     void build(const QString& path);
     void changeScriptWhole(const std::function<void(QSqlDatabase&)>& fill);
