@@ -13,11 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using Journal = std::vector<std::string>;
 Q_DECLARE_METATYPE(Journal)
@@ -254,6 +257,28 @@ private slots:
         QCOMPARE(logLines(windows.main).filter(QStringLiteral("Close")), QStringList{"Close and end."});
         QCOMPARE(script.state(), DataSet::State::Browse);
         QCOMPARE(storedScriptRows(ScriptDatabase::defaultFilePath()).first().at(2), QVariant(321));
+        QVERIFY(reported_.isEmpty());
+    }
+
+    // Nobody can answer a box then: the close goes ahead, and standard error says what was not stored.
+    void endingSignalWithARefusedValueStillEnds()
+    {
+        ProgramWindows windows;
+        windows.showMain();
+        DataSet& script = *part<DataSet>(windows.main, "ADOTable2");
+        script.setValue(script.fieldIndex(QStringLiteral("Data")), QStringLiteral("abc"));
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
+        const int standardError = ::dup(STDERR_FILENO);
+        ::dup2(errors.handle(), STDERR_FILENO);
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_COMPARE(fakemmp::journal(), Journal({"MMPClose() = 0"}));
+        std::fflush(stderr);
+        ::dup2(standardError, STDERR_FILENO);
+        ::close(standardError);
+        QVERIFY(errors.seek(0));
+        QCOMPARE(errors.readAll(), QByteArray("Quillet2005: the change to the Script table was not stored: Data must be "
+                                              "a whole number from -2147483648 to 2147483647.\n"));
         QVERIFY(reported_.isEmpty());
     }
 
