@@ -239,6 +239,8 @@ private slots:
         const pid_t holder = ::fork();
         QVERIFY(holder >= 0);
         if (holder == 0) {
+            // The holder is told to give the lease up; one that does not answer holds a blocking open for 45 s.
+            ::signal(SIGIO, SIG_IGN);
             const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY);
             const char leased = ::fcntl(handle, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
             if (::write(ready[1], &leased, 1) != 1)
