@@ -6,6 +6,28 @@
 
 #include <QApplication>
 
+#include <QThread>
+
+namespace {
+
+TWin2kAppForm* openMainWindow = nullptr;
+QtMessageHandler earlierMessageHandler = nullptr;
+
+// Qt's X11 platform ends the program with exit(1) when its connection to the X server breaks, right after
+// it warns "The X11 connection broke (error N). Did the X11 server die?" on the GUI thread, from inside
+// the event loop. That warning is the last moment at which the windows, the database and the driver are
+// all still there (exit() destroys the driver's objects before any handler registered with atexit at
+// start-up would run), so the main window is closed then, without the display.
+void closeOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && openMainWindow && QThread::currentThread() == openMainWindow->thread()
+        && message.startsWith(QLatin1String("The X11 connection broke")))
+        openMainWindow->closeUnattended();
+    earlierMessageHandler(type, context, message);
+}
+
+}  // namespace
+
 void preparePlatform()
 {
     // A playing script has the window repaint 25 times a second, a few small regions each time. Through
@@ -33,6 +55,15 @@ ProgramWindows::ProgramWindows()
 {
     main.setSecondaryWindows(about, testPanel);
     main.setPortSelection(portSelection);
+    QObject::connect(&endSignals, &EndSignals::received, &main, [this] { main.closeUnattended(); });
+    openMainWindow = &main;
+    earlierMessageHandler = qInstallMessageHandler(closeOnLostDisplay);
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    qInstallMessageHandler(earlierMessageHandler);
+    openMainWindow = nullptr;
 }
 
 void ProgramWindows::showMain()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EndSignals.h"
 #include "port/Port.h"
 #include "port/PortSelection.h"
 #include "ui/About.h"
@@ -16,15 +17,18 @@ void prepareApplication(QApplication& application);
 
 // The port choice, the port and the program's three windows, created in this order and destroyed in the
 // reverse one, without running any close handler. The choice comes first: it hands the saved port to the
-// driver before any driver call.
+// driver before any driver call. While they exist, a signal that ends the program (SIGTERM, SIGHUP,
+// SIGINT) and the loss of the display close the main window as its close box does.
 struct ProgramWindows {
     ProgramWindows();
+    ~ProgramWindows();
 
     PortSelection portSelection;
     Port port;
     TWin2kAppForm main{port};
     TAboutBox about{&main};
     TForm1 testPanel{port, main.log()};
+    EndSignals endSignals;
 
     // Shows the main window centred on its screen.
     void showMain();

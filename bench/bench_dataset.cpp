@@ -89,6 +89,43 @@ std::vector<double> storeEditedRows(const QString& path)
     return samples;
 }
 
+// Microseconds per look at the file before a store (is it still the one opened?), and per bare update in
+// autocommit with and without emptying the write-ahead log after it, the part of a store that keeps the
+// log from being applied to a file put in this one's place.
+struct StoreParts {
+    double fileCheck;
+    double update;
+    double updateAndCheckpoint;
+};
+
+StoreParts measureStoreParts(const QString& path)
+{
+    ScriptDatabase database(path);
+    database.open();
+    std::vector<double> checks;
+    QElapsedTimer timer;
+    for (int check = 0; check < 10000; ++check) {
+        timer.start();
+        database.requireOpenedFile();
+        checks.push_back(timer.nsecsElapsed() / 1e3);
+    }
+    QSqlQuery update(database.connection());
+    QSqlQuery checkpoint(database.connection());
+    const auto updates = [&](bool emptyLog) {
+        std::vector<double> samples;
+        for (int store = 0; store < Stores; ++store) {
+            timer.start();
+            update.exec(QStringLiteral("UPDATE \"Script\" SET \"Data\" = %1 WHERE rowid = 1").arg(store));
+            if (emptyLog)
+                checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            samples.push_back(timer.nsecsElapsed() / 1e3);
+        }
+        return median(samples);
+    };
+    const double bare = updates(false);
+    return {median(checks), bare, updates(true)};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -122,5 +159,10 @@ int main(int argc, char* argv[])
     std::sort(sorted.begin(), sorted.end());
     std::printf("store an edited row (%d stores): median %.3f ms, 95th percentile %.3f ms\n", Stores, median(stores),
                 sorted[sorted.size() * 95 / 100]);
+    const StoreParts parts = measureStoreParts(path);
+    std::printf("  of which the look at the file (stat):    %8.2f us\n", parts.fileCheck);
+    std::printf("  a bare update:                           %8.1f us\n", parts.update);
+    std::printf("  the same with the log emptied after it:  %8.1f us (ratio %.2f)\n", parts.updateAndCheckpoint,
+                parts.updateAndCheckpoint / parts.update);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "log/LogFileOutput.h"
 
 #include "core/Failure.h"
+#include "core/PlantedLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,8 @@ constexpr QIODevice::OpenMode WriteMode = QIODevice::WriteOnly
 
 LogFileOutput::LogFileOutput(const QString& path)
 {
+    if (const std::optional<QString> link = plantedLinkOnPath(path))
+        throw cannotCreate(path, *link);
     struct stat old {};
     if (::stat(QFile::encodeName(path).constData(), &old) != 0) {
         auto file = std::make_unique<QSaveFile>(path);

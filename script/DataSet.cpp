@@ -1,6 +1,7 @@
 #include "script/DataSet.h"
 
 #include "core/Failure.h"
+#include "core/ShownText.h"
 #include "script/ScriptDatabase.h"
 
 #include <QScopeGuard>
@@ -178,6 +179,21 @@ void DataSet::readColumns()
     }
     if (fieldNames_.isEmpty() && !hasSortKey_)
         throw Failure(QStringLiteral("no such table: %1").arg(tableName_));
+    QSqlQuery kind(database_.connection());
+    if (!kind.prepare(QStringLiteral("SELECT type = 'view' FROM sqlite_schema WHERE name = ?")))
+        failWith(kind.lastError());
+    kind.addBindValue(tableName_);
+    if (!kind.exec())
+        failWith(kind.lastError());
+    isView_ = kind.next() && kind.value(0).toBool();
+}
+
+// A view shows rows that have no place of their own to be stored in.
+void DataSet::requireChangeable() const
+{
+    if (isView_)
+        throw Failure(QStringLiteral("%1 is a view in the database file, not a table, so its rows cannot be changed")
+                          .arg(tableName_));
 }
 
 // A view bound to a missing field would take typing that could never be stored.
@@ -273,13 +289,19 @@ QVariant DataSet::fieldValue(const QString& fieldName) const
 
 qint32 DataSet::fieldAsInt(const QString& fieldName) const
 {
-    const QVariant read = fieldValue(fieldName);
-    if (read.isNull())
-        return 0;
+    return integerValue(fieldValue(fieldName), fieldName).value_or(0);
+}
+
+// A table made by another tool may hold any text in a field; the message quotes only its beginning.
+std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName)
+{
+    if (value.isNull())
+        return std::nullopt;
     bool isNumber = false;
-    const qlonglong number = read.toLongLong(&isNumber);
+    const qlonglong number = value.toLongLong(&isNumber);
     if (!isNumber || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw Failure(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(read.toString(), fieldName));
+        throw Failure(QStringLiteral("'%1' is not a valid integer value for field '%2'")
+                          .arg(shownValue(value.toString()), fieldName));
     return qint32(number);
 }
 
@@ -299,6 +321,7 @@ void DataSet::startEditing()
 {
     if (state_ != State::Browse)
         return;
+    requireChangeable();
     if (rows_.isEmpty()) {
         insertRowAt(0);
         return;
@@ -427,9 +450,12 @@ void DataSet::remove(RowKey key)
 
 void DataSet::deleteStoredRow(qint64 rowId)
 {
+    requireChangeable();
     Q_ASSERT(rowId != 0);
+    const ScriptDatabase::Writing writing(database_);
     QSqlQuery query(database_.connection());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tableName_)));
+    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tableName_))))
+        failWith(query.lastError());
     query.addBindValue(rowId);
     if (!query.exec())
         failWith(query.lastError());
@@ -508,6 +534,7 @@ QVariant DataSet::validated(int field, const QVariant& value) const
 // Optimistic locking: the row is written only when the file still holds what was read from it.
 void DataSet::storeEdit()
 {
+    const ScriptDatabase::Writing writing(database_);
     Row& row = rows_[current_];
     QStringList assignments;
     QList<QVariant> changed;
@@ -521,9 +548,10 @@ void DataSet::storeEdit()
     for (const QString& field : fieldNames_)
         unchangedSinceRead.append(quoted(field) + QStringLiteral(" IS ?"));
     QSqlQuery query(database_.connection());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(quoted(tableName_), assignments.join(QStringLiteral(", ")),
-                           unchangedSinceRead.join(QStringLiteral(" AND "))));
+    if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(quoted(tableName_), assignments.join(QStringLiteral(", ")),
+                               unchangedSinceRead.join(QStringLiteral(" AND ")))))
+        failWith(query.lastError());
     for (const QVariant& value : changed)
         query.addBindValue(value);
     query.addBindValue(row.rowId);
@@ -537,15 +565,24 @@ void DataSet::storeEdit()
 }
 
 // The row is read again, so storing the same change once more knowingly replaces the other program's values.
+// A row that still holds what was read was left alone by a rule of the table (a trigger that ignores the
+// change), not by another program.
 void DataSet::throwStoreConflict()
 {
     Row& row = rows_[current_];
-    row = withKey(readStoredRow(row.rowId), row.key);
+    const Row stored = withKey(readStoredRow(row.rowId), row.key);
+    const bool unchanged = stored.values == row.values;
+    row = stored;
+    if (unchanged)
+        throw Failure(QStringLiteral("The database did not take the change: a rule of the table %1 (a trigger) left "
+                                     "the row as it was")
+                          .arg(tableName_));
     throw Failure(QStringLiteral("The row was changed by another program since it was read."));
 }
 
 void DataSet::storeNewRow()
 {
+    const ScriptDatabase::Writing writing(database_);
     QStringList columns;
     QStringList placeholders;
     QList<QVariant> values;
@@ -564,8 +601,9 @@ void DataSet::storeNewRow()
         values.append(sortKeyForNewRow());
     }
     QSqlQuery query(database_.connection());
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(tableName_), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoted(tableName_), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))))
+        failWith(query.lastError());
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
@@ -606,24 +644,21 @@ void DataSet::renumberSortKeys()
     QSqlDatabase connection = database_.connection();
     if (!connection.transaction())
         failWith(connection.lastError());
+    auto rollBack = qScopeGuard([&connection] { connection.rollback(); });
     QSqlQuery update(connection);
-    update.prepare(QStringLiteral("UPDATE %1 SET \"SortKey\" = ? WHERE rowid = ?").arg(quoted(tableName_)));
+    if (!update.prepare(QStringLiteral("UPDATE %1 SET \"SortKey\" = ? WHERE rowid = ?").arg(quoted(tableName_))))
+        failWith(update.lastError());
     for (int row = 0; row < rowCount(); ++row) {
         if (rows_[row].rowId == 0)
             continue;
         update.addBindValue(double(row + 1));
         update.addBindValue(rows_[row].rowId);
-        if (!update.exec()) {
-            const QSqlError error = update.lastError();
-            connection.rollback();
-            failWith(error);
-        }
+        if (!update.exec())
+            failWith(update.lastError());
     }
-    if (!connection.commit()) {
-        const QSqlError error = connection.lastError();
-        connection.rollback();
-        failWith(error);
-    }
+    if (!connection.commit())
+        failWith(connection.lastError());
+    rollBack.dismiss();
     for (int row = 0; row < rowCount(); ++row)
         rows_[row].sortKey = double(row + 1);
 }
@@ -638,7 +673,8 @@ DataSet::Row DataSet::readStoredRow(qint64 rowId) const
 {
     QSqlQuery query(database_.connection());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(tableName_)));
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(tableName_))))
+        failWith(query.lastError());
     query.addBindValue(rowId);
     if (!query.exec())
         failWith(query.lastError());
@@ -649,6 +685,7 @@ DataSet::Row DataSet::readStoredRow(qint64 rowId) const
 
 void DataSet::insertRowAt(int row)
 {
+    requireChangeable();
     const bool stateChanges = state_ != State::Insert;
     rows_.insert(row, Row{0, QVariant(), emptyValues(), newKey()});
     pending_ = emptyValues();

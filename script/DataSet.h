@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QSqlQuery;
 class ScriptDatabase;
 
@@ -103,6 +105,7 @@ private:
 
     void readColumns();
     void requireColumns() const;
+    void requireChangeable() const;
     QVariant validated(int field, const QVariant& value) const;
     QList<Row> readRows();
     void showRows(QList<Row> rows);
@@ -155,6 +158,7 @@ private:
     QStringList fieldNames_;
     QList<bool> integerFields_;
     bool hasSortKey_ = false;
+    bool isView_ = false;
     QList<Row> rows_;
     QList<QVariant> pending_;
     State state_ = State::Closed;
@@ -168,3 +172,6 @@ private:
     bool stateNoticed_ = false;
     QList<RowKey> changedRows_;
 };
+
+// A field's value as a 32-bit whole number, no value for NULL; throws Failure for anything else.
+std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName);

@@ -1,6 +1,8 @@
 #include "script/ScriptCsv.h"
 
 #include "core/Failure.h"
+#include "core/PlantedLinks.h"
+#include "core/ShownText.h"
 #include "log/LogFileOutput.h"
 
 #include <QDir>
@@ -9,13 +11,17 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 constexpr qsizetype FieldsPerRow = 3;
-constexpr qsizetype ShownValueLength = 24;
+constexpr qint64 LargestScriptFile = 100 * 1024 * 1024;
 const char* const HeaderNames[FieldsPerRow] = {"line", "command", "data"};
 
 bool isBlank(char byte)
@@ -33,6 +39,12 @@ bool isControl(char byte)
 QString notText()
 {
     return QStringLiteral("it is not UTF-8 text");
+}
+
+// Old Mac files end their lines so; read as text they would be one long line.
+QString carriageReturnAlone()
+{
+    return QStringLiteral("a line ends in CR alone (save the file with CR LF or LF line ends)");
 }
 
 // Splits the bytes into records of fields, RFC 4180 style, keeping count of the lines.
@@ -122,7 +134,9 @@ private:
             return readQuotedField(at + 1, field);
         at = position_;
         while (!atFieldEnd(at)) {
-            if (isControl(bytes_[at]) || bytes_[at] == '\r')
+            if (bytes_[at] == '\r')
+                return ScriptCsvProblem{line_, carriageReturnAlone()};
+            if (isControl(bytes_[at]))
                 return ScriptCsvProblem{line_, notText()};
             ++at;
         }
@@ -179,12 +193,6 @@ bool isHeader(const QList<QByteArray>& fields)
     return true;
 }
 
-QString shown(const QString& value)
-{
-    const QString simple = value.simplified();
-    return simple.size() > ShownValueLength ? simple.left(ShownValueLength) + QChar(0x2026) : simple;
-}
-
 // A whole number from -2147483648 to 2147483647 with an optional sign, or nothing for an empty field.
 std::optional<ScriptCsvProblem> toValue(const QByteArray& field, int line, std::optional<qint32>& value)
 {
@@ -197,11 +205,12 @@ std::optional<ScriptCsvProblem> toValue(const QByteArray& field, int line, std::
     const bool allDigits = !digits.isEmpty()
                            && std::all_of(digits.begin(), digits.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
     if (!allDigits) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A byte-order mark inside the file is a character of the value, to be shown.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder(text);
         if (decoder.hasError())
             return ScriptCsvProblem{line, notText()};
-        return ScriptCsvProblem{line, QStringLiteral("\"%1\" is not a whole number").arg(shown(decoded))};
+        return ScriptCsvProblem{line, QStringLiteral("\"%1\" is not a whole number").arg(shownValue(decoded))};
     }
     // Beyond ten significant digits a number is out of range, and the count keeps the conversion from
     // overflowing.
@@ -210,7 +219,7 @@ std::optional<ScriptCsvProblem> toValue(const QByteArray& field, int line, std::
     bool converted = false;
     const qlonglong number = digits.size() - leadingZeros <= 10 ? text.toLongLong(&converted) : 0;
     if (!converted || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        return ScriptCsvProblem{line, QStringLiteral("%1 is outside the range -2147483648 to 2147483647").arg(shown(QString::fromLatin1(text)))};
+        return ScriptCsvProblem{line, QStringLiteral("%1 is outside the range -2147483648 to 2147483647").arg(shownValue(QString::fromLatin1(text)))};
     value = qint32(number);
     return std::nullopt;
 }
@@ -250,6 +259,59 @@ void appendCell(QByteArray& out, const std::optional<qint32>& cell)
 {
     if (cell)
         out.append(QByteArray::number(*cell));
+}
+
+Failure cannotOpen(const QString& path, const QString& reason)
+{
+    return Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), failureReason(reason)));
+}
+
+QString notRegularFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("It is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("It is a named pipe, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("It is a socket, not a regular file");
+    return QStringLiteral("It is a device, not a regular file");
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("It is larger than %1 MiB, too large for a script file").arg(LargestScriptFile / (1024 * 1024));
+}
+
+// Only a regular file is read, never more than the largest script file, and opening never waits: a named
+// pipe without a writer, a device such as /dev/zero and a file on which another program holds a lease are
+// refused at once rather than holding up the program or filling its memory.
+QByteArray readScriptFileBytes(const QString& path)
+{
+    if (const std::optional<QString> link = plantedLinkOnPath(path))
+        throw cannotOpen(path, *link);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        throw cannotOpen(path, errno == EWOULDBLOCK ? QStringLiteral("Another program holds a lease on it; try again "
+                                                                     "when that program has finished with it")
+                                                    : qt_error_string(errno));
+    }
+    QFile file;
+    [[maybe_unused]] const bool opened = file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    Q_ASSERT(opened);
+    struct stat status {};
+    if (::fstat(handle, &status) != 0)
+        throw cannotOpen(path, qt_error_string(errno));
+    if (!S_ISREG(status.st_mode))
+        throw cannotOpen(path, notRegularFile(status.st_mode));
+    if (status.st_size > LargestScriptFile)
+        throw cannotOpen(path, tooLarge());
+    // The file may grow while it is read.
+    const QByteArray bytes = file.read(LargestScriptFile + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
+    if (bytes.size() > LargestScriptFile)
+        throw cannotOpen(path, tooLarge());
+    return bytes;
 }
 
 }  // namespace
@@ -302,13 +364,7 @@ QByteArray formatScriptCsv(const QList<ScriptRow>& rows)
 
 ScriptCsvReading readScriptFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
-    ScriptCsvReading reading = parseScriptCsv(bytes);
+    ScriptCsvReading reading = parseScriptCsv(readScriptFileBytes(path));
     if (reading.problem)
         throw Failure(badLineMessage(path, reading.problem->line, reading.problem->text));
     return reading;

@@ -14,6 +14,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,14 +108,14 @@ QByteArray literal(const std::optional<qint32>& value)
 }
 
 // One at a time, so that a refusal names its row.
-void insertEachScriptRow(QSqlDatabase& database, const QList<ScriptRow>& rows, int first, int end)
+void insertEachScriptRow(QSqlDatabase& database, const QList<ScriptRow>& rows, int end)
 {
     QSqlQuery insert(database);
     if (!insert.prepare(QStringLiteral(
             R"(INSERT INTO "Script" ("ID", "Script Command", "Data", "SortKey") VALUES (?, ?, ?, ?))")))
         throw Failure(databaseErrorText(insert.lastError()));
     const auto cell = [](const std::optional<qint32>& value) { return value ? QVariant(*value) : QVariant(); };
-    for (int row = first; row < end; ++row) {
+    for (int row = 0; row < end; ++row) {
         insert.bindValue(0, cell(rows[row].id));
         insert.bindValue(1, cell(rows[row].command));
         insert.bindValue(2, cell(rows[row].data));
@@ -123,17 +125,28 @@ void insertEachScriptRow(QSqlDatabase& database, const QList<ScriptRow>& rows, i
     }
 }
 
+// A statement of rows that the table refused; it held the rows up to end.
+class RefusedStatement : public Failure {
+public:
+    RefusedStatement(int end, const QSqlError& error) : Failure(databaseErrorText(error)), end_(end) {}
+    int end() const { return end_; }
+
+private:
+    int end_;
+};
+
 // Appends the rows with the keys the data set gives rows placed by the user, so their order is the table's.
 // A few hundred rows go in one statement with the whole numbers in its text, which the database takes far
-// faster than bound values; a statement the table refuses changes nothing, and its rows then go in one at a
-// time to find the refused one.
+// faster than bound values. Throws RefusedStatement for a statement the table refuses: the table's rules may
+// have rolled back the whole transaction with it (RAISE(ROLLBACK), ON CONFLICT ROLLBACK), so nothing more
+// may be written in it.
 void insertScriptRows(QSqlDatabase& database, const QList<ScriptRow>& rows)
 {
     QSqlQuery insert(database);
     for (int first = 0; first < rows.size(); first += RowsPerStatement) {
-        const int end = std::min(first + RowsPerStatement, int(rows.size()));
+        const int last = std::min(first + RowsPerStatement, int(rows.size()));
         QByteArray statement = R"(INSERT INTO "Script" ("ID", "Script Command", "Data", "SortKey") VALUES )";
-        for (int row = first; row < end; ++row) {
+        for (int row = first; row < last; ++row) {
             statement += '(' + literal(rows[row].id) + ',' + literal(rows[row].command) + ',' + literal(rows[row].data)
                          + ',' + QByteArray::number(row + 1) + ".0),";
         }
@@ -142,7 +155,7 @@ void insertScriptRows(QSqlDatabase& database, const QList<ScriptRow>& rows)
             continue;
         if (!isRefusal(insert.lastError()))
             throw Failure(databaseErrorText(insert.lastError()));
-        insertEachScriptRow(database, rows, first, end);
+        throw RefusedStatement(last, insert.lastError());
     }
 }
 
@@ -210,6 +223,62 @@ void ScriptDatabase::openExisting()
     QSqlQuery schema(database);
     if (!schema.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
         fail(schema.lastError());
+    noteOpenedFile();
+}
+
+// The file is known by its device and inode from here on: the connection keeps the one it opened, whatever
+// is later put at the path. A file replaced in the instant between opening and this look is not noticed.
+void ScriptDatabase::noteOpenedFile()
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(filePath_).constData(), &file) != 0) {
+        connection().close();
+        throw Failure(QStringLiteral("Cannot open %1: %2").arg(filePath_, qt_error_string(errno)));
+    }
+    opened_ = {file.st_dev, file.st_ino};
+    QSqlQuery pageSize(connection());
+    if (!pageSize.exec(QStringLiteral("PRAGMA page_size")) || !pageSize.next())
+        fail(pageSize.lastError());
+    pageSize_ = pageSize.value(0).toLongLong();
+}
+
+void ScriptDatabase::requireOpenedFile() const
+{
+    struct stat file {};
+    const bool same = ::stat(QFile::encodeName(filePath_).constData(), &file) == 0 && file.st_dev == opened_.device
+                      && file.st_ino == opened_.inode;
+    // A database file holds one page at least once it exists; less is a file another program emptied.
+    if (!same || file.st_size < pageSize_)
+        throw DatabaseFileReplaced(filePath_);
+}
+
+// The checkpoint copies the log's pages into the file and cuts the log to nothing. When another copy of the
+// program is reading at that moment it does what it can; the pages left in the log are the file's all the
+// same, and the next change empties it.
+void ScriptDatabase::emptyWriteAheadLog()
+{
+    QSqlQuery checkpoint(connection());
+    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+ScriptDatabase::Writing::Writing(ScriptDatabase& database) : database_(database)
+{
+    database_.requireOpenedFile();
+    ++database_.writingDepth_;
+}
+
+ScriptDatabase::Writing::~Writing()
+{
+    if (--database_.writingDepth_ == 0)
+        database_.emptyWriteAheadLog();
+}
+
+DatabaseFileReplaced::DatabaseFileReplaced(const QString& path)
+    : Failure(QStringLiteral("The database file \"%1\" has been replaced, emptied or removed by another program since "
+                             "this one opened it, so nothing was stored in it. Save the script with Script > Save "
+                             "to keep what is shown, then start the program again")
+                  .arg(QDir::toNativeSeparators(path)))
+{
 }
 
 // Built under a name of its own beside the target and moved into place whole, so neither a failure half-way
@@ -266,7 +335,26 @@ void ScriptDatabase::build(const QString& path)
 
 void ScriptDatabase::replaceScript(const QList<ScriptRow>& rows)
 {
-    changeScriptWhole([&rows](QSqlDatabase& database) { insertScriptRows(database, rows); });
+    try {
+        changeScriptWhole([&rows](QSqlDatabase& database) { insertScriptRows(database, rows); });
+    } catch (const RefusedStatement& refused) {
+        throwRefusedRow(rows, refused.end(), refused.message());
+    }
+}
+
+// The rows up to the refused statement's end go in again one at a time, in a transaction that is only ever
+// rolled back: a rule that rolls back the whole transaction then takes nothing but this search with it.
+void ScriptDatabase::throwRefusedRow(const QList<ScriptRow>& rows, int end, const QString& refusal)
+{
+    QSqlDatabase database = connection();
+    if (!database.transaction())
+        throw Failure(databaseErrorText(database.lastError()));
+    const auto rollBack = qScopeGuard([&database] { database.rollback(); });
+    QSqlQuery remove(database);
+    if (!remove.exec(QStringLiteral(R"(DELETE FROM "Script")")))
+        throw Failure(databaseErrorText(remove.lastError()));
+    insertEachScriptRow(database, rows, end);
+    throw Failure(refusal);
 }
 
 void ScriptDatabase::clearScript()
@@ -277,6 +365,7 @@ void ScriptDatabase::clearScript()
 // Deletes the script, lets fill put rows in its place, and commits; on any failure nothing changes.
 void ScriptDatabase::changeScriptWhole(const std::function<void(QSqlDatabase&)>& fill)
 {
+    const Writing writing(*this);
     QSqlDatabase database = connection();
     if (!database.transaction())
         throw Failure(databaseErrorText(database.lastError()));

@@ -8,22 +8,9 @@
 
 #include <QFileInfo>
 
-#include <limits>
-
 namespace {
 
 const QString ScriptFields[] = {QStringLiteral("ID"), QStringLiteral("Script Command"), QStringLiteral("Data")};
-
-std::optional<qint32> cellOf(const QVariant& value, const QString& fieldName)
-{
-    if (value.isNull())
-        return std::nullopt;
-    bool isNumber = false;
-    const qlonglong number = value.toLongLong(&isNumber);
-    if (!isNumber || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw Failure(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(value.toString(), fieldName));
-    return qint32(number);
-}
 
 }  // namespace
 
@@ -41,7 +28,12 @@ ScriptFileCommands::ScriptFileCommands(DataSet& script, ScriptDatabase& database
 
 void ScriptFileCommands::save()
 {
-    storePendingEdit();
+    try {
+        storePendingEdit();
+    } catch (const DatabaseFileReplaced&) {
+        // The edit cannot be stored any more, and the box that said so asks for this save: the file takes the
+        // rows as shown, the edit with them.
+    }
     const QString path = questions_.savePath(fileName_);
     if (path.isEmpty())
         return;
@@ -95,9 +87,9 @@ QList<ScriptRow> ScriptFileCommands::shownRows() const
     QList<ScriptRow> rows;
     rows.reserve(script_.rowCount());
     for (int row = 0; row < script_.rowCount(); ++row)
-        rows.append({cellOf(script_.value(row, fields[0]), ScriptFields[0]),
-                     cellOf(script_.value(row, fields[1]), ScriptFields[1]),
-                     cellOf(script_.value(row, fields[2]), ScriptFields[2])});
+        rows.append({integerValue(script_.value(row, fields[0]), ScriptFields[0]),
+                     integerValue(script_.value(row, fields[1]), ScriptFields[1]),
+                     integerValue(script_.value(row, fields[2]), ScriptFields[2])});
     return rows;
 }
 

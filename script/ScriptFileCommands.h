@@ -16,7 +16,7 @@ void requireOpenScript(const DataSet& script);
 // Script ▸ Save, Load and Clear: the Script table to and from a script file, and emptied. The questions
 // are asked through the functions given; a failure is thrown and leaves the script, the database and the
 // remembered file name as they were. Each command first stores a pending edit of the current row, as a
-// row move would.
+// row move would; when the database file has been replaced, Save writes the rows as shown all the same.
 class ScriptFileCommands {
 public:
     struct Questions {

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString Command = QStringLiteral("Script Command");
@@ -68,6 +70,8 @@ private slots:
     void orderAndInsertedRowsSurviveReopening();
     void lockedDatabaseKeepsTheEdit();
     void rowChangedByAnotherCopyIsNotOverwritten();
+    void changeIgnoredByATriggerIsNamed();
+    void viewIsNotChanged();
     void tableWithoutARequiredFieldIsNotOpened_data();
     void tableWithoutARequiredFieldIsNotOpened();
 };
@@ -341,6 +345,51 @@ void TestDataSet::rowChangedByAnotherCopyIsNotOverwritten()
     script.setValue(script.fieldIndex(Data), QStringLiteral("333"));
     QVERIFY_THROWS_EXCEPTION(Failure, script.post());
     QCOMPARE(script.state(), DataSet::State::Edit);
+}
+
+void TestDataSet::changeIgnoredByATriggerIsNamed()
+{
+    ScriptFixture fixture(numberedRows(2));
+    QVERIFY(QSqlQuery(fixture.database().connection())
+                .exec(QStringLiteral(R"(CREATE TRIGGER "keep" BEFORE UPDATE ON "Script" BEGIN SELECT RAISE(IGNORE); END)")));
+    DataSet& script = fixture.script();
+    script.setValue(script.fieldIndex(Data), QStringLiteral("5"));
+    try {
+        script.post();
+        QFAIL("the store was not refused");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(), QStringLiteral("The database did not take the change: a rule of the table Script "
+                                                   "(a trigger) left the row as it was"));
+    }
+    QCOMPARE(script.state(), DataSet::State::Edit);
+    QCOMPARE(fixture.storedRows(), numberedRows(2));
+}
+
+// Rows can be read through a view but have nowhere to be stored.
+void TestDataSet::viewIsNotChanged()
+{
+    ScriptFixture fixture(numberedRows(2));
+    QSqlQuery query(fixture.database().connection());
+    QVERIFY(query.exec(QStringLiteral(R"(ALTER TABLE "Script" RENAME TO "Rows")")));
+    QVERIFY(query.exec(QStringLiteral(R"(CREATE VIEW "Script" AS SELECT * FROM "Rows")")));
+    fixture.reopen();
+    DataSet& script = fixture.script();
+    QCOMPARE(script.rowCount(), 2);
+    QCOMPARE(script.fieldAsInt(Data), 10);
+    const QString refused =
+        QStringLiteral("Script is a view in the database file, not a table, so its rows cannot be changed");
+    for (const auto& change : std::initializer_list<std::function<void()>>{
+             [&] { script.setValue(script.fieldIndex(Data), 5); }, [&] { script.insert(); }, [&] { script.append(); },
+             [&] { script.remove(); }}) {
+        try {
+            change();
+            QFAIL("the view was changed");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.message(), refused);
+        }
+        QCOMPARE(script.state(), DataSet::State::Browse);
+        QCOMPARE(script.rowCount(), 2);
+    }
 }
 
 void TestDataSet::tableWithoutARequiredFieldIsNotOpened_data()

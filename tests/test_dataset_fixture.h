@@ -3,6 +3,7 @@
 #include "script/DataSet.h"
 #include "script/ScriptDatabase.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,16 @@ inline QList<Values> storedScriptRows(const QString& path)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture-check"));
     return rows;
+}
+
+// What the sqlite3 tool prints for the statements on the file, lines without their ends.
+inline QStringList sqliteTool(const QString& path, const QString& statements)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, statements});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromLocal8Bit(tool.readAllStandardError()))};
+    return QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Replaces the Script table's rows with these, in this order; false when the database refused them.
@@ -73,6 +84,13 @@ public:
         database_.reset();
         open();
         script_->open();
+    }
+
+    // Closes the data set and the connection, as at the program's end.
+    void close()
+    {
+        script_.reset();
+        database_.reset();
     }
 
     // What another connection reads, in the store's order.

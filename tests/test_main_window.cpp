@@ -5,6 +5,7 @@
 #include "tests/ProgramTest.h"
 #include "tests/WindowParts.h"
 #include "tests/fake/FakeMmp.h"
+#include "tests/test_dataset_fixture.h"
 #include "script/DataSet.h"
 #include "script/StepTimer.h"
 #include "ui/ErrorReport.h"
@@ -12,9 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using Journal = std::vector<std::string>;
 Q_DECLARE_METATYPE(Journal)
@@ -227,6 +233,54 @@ private slots:
         script.cancel();
         QVERIFY(windows.main.close());
         QCOMPARE(fakemmp::journal(), Journal({"MMPClose() = 0"}));
+    }
+
+    // The session ending, the terminal closing, Ctrl+C: the close box's steps, the pending value stored.
+    void endingSignalClosesAsTheCloseBoxDoes_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void endingSignalClosesAsTheCloseBoxDoes()
+    {
+        QFETCH(int, signal);
+        ProgramWindows windows;
+        windows.showMain();
+        windows.main.SpeedButton1Click();
+        DataSet& script = *part<DataSet>(windows.main, "ADOTable2");
+        script.setValue(script.fieldIndex(QStringLiteral("Data")), QStringLiteral("321"));
+        fakemmp::reset();
+        QCOMPARE(::raise(signal), 0);
+        QTRY_COMPARE(fakemmp::journal(), Journal({"MMPClose() = 0"}));
+        QCOMPARE(logLines(windows.main).filter(QStringLiteral("Close")), QStringList{"Close and end."});
+        QCOMPARE(script.state(), DataSet::State::Browse);
+        QCOMPARE(storedScriptRows(ScriptDatabase::defaultFilePath()).first().at(2), QVariant(321));
+        QVERIFY(reported_.isEmpty());
+    }
+
+    // Nobody can answer a box then: the close goes ahead, and standard error says what was not stored.
+    void endingSignalWithARefusedValueStillEnds()
+    {
+        ProgramWindows windows;
+        windows.showMain();
+        DataSet& script = *part<DataSet>(windows.main, "ADOTable2");
+        script.setValue(script.fieldIndex(QStringLiteral("Data")), QStringLiteral("abc"));
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
+        const int standardError = ::dup(STDERR_FILENO);
+        ::dup2(errors.handle(), STDERR_FILENO);
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_COMPARE(fakemmp::journal(), Journal({"MMPClose() = 0"}));
+        std::fflush(stderr);
+        ::dup2(standardError, STDERR_FILENO);
+        ::close(standardError);
+        QVERIFY(errors.seek(0));
+        QCOMPARE(errors.readAll(), QByteArray("Quillet2005: the change to the Script table was not stored: Data must be "
+                                              "a whole number from -2147483648 to 2147483647.\n"));
+        QVERIFY(reported_.isEmpty());
     }
 
     void failingAppendCutsTheInitialisationShort()

@@ -1,11 +1,20 @@
 #include "core/Failure.h"
+#include "tests/FailureOf.h"
 #include "script/ScriptCsv.h"
 #include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Rows = QList<ScriptRow>;
 Q_DECLARE_METATYPE(ScriptRow)
@@ -14,16 +23,6 @@ Q_DECLARE_METATYPE(ScriptCsvProblem)
 namespace {
 
 constexpr std::nullopt_t Empty = std::nullopt;
-
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 }  // namespace
 
@@ -120,7 +119,15 @@ private slots:
         QTest::newRow("binary") << QByteArray("PK\x03\x04\x00\x00\x08\x00", 8)
                                 << ScriptCsvProblem{1, "it is not UTF-8 text"};
         QTest::newRow("not UTF-8") << QByteArray("1,2,3\n1,\xFF\xFE,3\n") << ScriptCsvProblem{2, "it is not UTF-8 text"};
-        QTest::newRow("lone carriage return") << QByteArray("1,2\r3\n") << ScriptCsvProblem{1, "it is not UTF-8 text"};
+        QTest::newRow("line ends of CR alone") << QByteArray("Line,Command,Data\r1,2,3\r")
+                                               << ScriptCsvProblem{1, "a line ends in CR alone (save the file with CR LF or LF line ends)"};
+        QTest::newRow("no-break space before a digit")
+            << QByteArray("1,\xC2\xA0" "4,3") << ScriptCsvProblem{1, "\"<U+00A0>4\" is not a whole number"};
+        QTest::newRow("byte-order mark before a digit")
+            << QByteArray("1,2,3\n1,\xEF\xBB\xBF" "4,3") << ScriptCsvProblem{2, "\"<U+FEFF>4\" is not a whole number"};
+        QTest::newRow("zero-width space, shown shortened")
+            << QByteArray("1,\xE2\x80\x8B" "12345678901234567890123456789,3")
+            << ScriptCsvProblem{1, "\"<U+200B>12345678901234567890123\u2026\" is not a whole number"};
         QTest::newRow("UTF-8 text") << QByteArray("1,\xC3\xA4,3") << ScriptCsvProblem{1, "\"\u00E4\" is not a whole number"};
         QTest::newRow("the first line chose semicolons")
             << QByteArray("1;2;3\n4,5,6\n") << ScriptCsvProblem{2, "\"4,5,6\" is not a whole number"};
@@ -171,17 +178,88 @@ private slots:
         const QString missing = directory.filePath(QStringLiteral("missing.csv"));
         QCOMPARE(failureOf([&] { readScriptFile(missing); }),
                  QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
-        QVERIFY(failureOf([&] { readScriptFile(directory.path()); }).startsWith(
-            QStringLiteral("Cannot open file \"%1\". ").arg(directory.path())));
         const QString nowhere = directory.filePath(QStringLiteral("no-folder/out.csv"));
         QCOMPARE(failureOf([&] { writeScriptFile(nowhere, Rows{{1, 2, 3}}); }),
                  QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(nowhere));
         QVERIFY(!QFile::exists(nowhere));
 
+        QCOMPARE(failureOf([&] { readScriptFile(directory.path()); }),
+                 QStringLiteral("Cannot open file \"%1\". It is a folder, not a file").arg(directory.path()));
+
         const QString good = directory.filePath(QStringLiteral("good.csv"));
         writeScriptFile(good, Rows{{1, 2, Empty}});
         QCOMPARE(readScriptFile(good).rows, (Rows{{1, 2, Empty}}));
         QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList({"bad.csv", "good.csv"}));
+    }
+
+    // Loading never waits on a file nor reads without end: each of these is refused at once.
+    void refusesWhatIsNoScriptFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::function<void(const QString&)>>("make");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe without a writer")
+            << "pipe.csv" << std::function<void(const QString&)>([](const QString& path) {
+                   QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+               })
+            << "It is a named pipe, not a regular file";
+        QTest::newRow("link to /dev/zero")
+            << "zero.csv" << std::function<void(const QString&)>([](const QString& path) {
+                   QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+               })
+            << "It is a device, not a regular file";
+        QTest::newRow("more than 100 MiB")
+            << "huge.csv" << std::function<void(const QString&)>([](const QString& path) {
+                   QFile file(path);
+                   QVERIFY(file.open(QIODevice::WriteOnly));
+                   QVERIFY(file.resize(100 * 1024 * 1024 + 1));
+               })
+            << "It is larger than 100 MiB, too large for a script file";
+    }
+
+    void refusesWhatIsNoScriptFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::function<void(const QString&)>, make);
+        QFETCH(QString, reason);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(name);
+        make(path);
+        QCOMPARE(failureOf([&] { readScriptFile(path); }), QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    }
+
+    // Another program's write lease would hold a blocking open for up to 45 s.
+    void refusesAFileUnderAnotherProgramsLease()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("leased.csv"));
+        writeFile(path, "1,2,3\n");
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            // The holder is told to give the lease up; one that does not answer holds a blocking open for 45 s.
+            ::signal(SIGIO, SIG_IGN);
+            const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const char leased = ::fcntl(handle, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
+            if (::write(ready[1], &leased, 1) != 1)
+                _exit(1);
+            ::pause();
+            _exit(0);
+        }
+        const auto stopHolder = qScopeGuard([holder] {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        });
+        char leased = 0;
+        QCOMPARE(::read(ready[0], &leased, 1), 1);
+        if (!leased)
+            QSKIP("this file system takes no leases");
+        QCOMPARE(failureOf([&] { readScriptFile(path); }),
+                 QStringLiteral("Cannot open file \"%1\". Another program holds a lease on it; try again when that "
+                                "program has finished with it")
+                     .arg(path));
     }
 };
 

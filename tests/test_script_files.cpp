@@ -217,6 +217,74 @@ private slots:
         expectUntouched(windows.main, 0);
     }
 
+    // The table's own rule rolls the whole transaction back with the refused row: nothing of the file may be
+    // left behind, now or at the next start.
+    void rowRefusedWithARollbackChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("rule");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("trigger raising ROLLBACK")
+            << QStringList{R"(CREATE TRIGGER "t" BEFORE INSERT ON "Script" WHEN NEW."ID" = 12
+                              BEGIN SELECT RAISE(ROLLBACK, 'ID 12 refused'); END)"}
+            << "Line 4 of %1: ID 12 refused.";
+        QTest::newRow("column UNIQUE ON CONFLICT ROLLBACK")
+            << QStringList{R"(CREATE TABLE "Keyed" ("ID" INTEGER UNIQUE ON CONFLICT ROLLBACK, "Script Command" INTEGER,
+                                                  "Data" INTEGER, "SortKey" REAL))",
+                           R"(INSERT INTO "Keyed" SELECT "ID", "Script Command", "Data", "SortKey" FROM "Script")",
+                           R"(DROP TABLE "Script")", R"(ALTER TABLE "Keyed" RENAME TO "Script")"}
+            << "Line 5 of %1: UNIQUE constraint failed: Script.ID.";
+    }
+
+    void rowRefusedWithARollbackChangesNothing()
+    {
+        QFETCH(QStringList, rule);
+        QFETCH(QString, problem);
+        const QString database = ScriptDatabase::defaultFilePath();
+        {
+            ScriptDatabase opened(database);
+            opened.open();
+            for (const QString& statement : rule)
+                QVERIFY2(QSqlQuery(opened.connection()).exec(statement), qPrintable(statement));
+        }
+        writeFile(path("refused.csv"), "Line,Command,Data\n10,1,1\n11,2,2\n12,3,3\n11,4,4\n");
+        {
+            ProgramWindows windows;
+            withAnswers({choose(path("refused.csv")), press(QMessageBox::Ok)}, [&] {
+                part<QAction>(windows.main, "LoadScript")->trigger();
+            });
+            QCOMPARE(reported_, QStringList{problem.arg(path("refused.csv"))});
+            expectUntouched(windows.main, 0);
+        }
+        QCOMPARE(sqliteTool(database, QStringLiteral(R"(SELECT "ID", "Script Command", "Data" FROM "Script")")),
+                 QStringList({"1|19|", "2|20|150", "3|2|"}));
+        QCOMPARE(sqliteTool(database, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    }
+
+    // A table made by another tool may hold a megabyte of text where a number belongs: the message quotes its
+    // beginning, so that the box fits the screen and comes up at once.
+    void hugeValueIsQuotedShortened()
+    {
+        {
+            ScriptDatabase opened(ScriptDatabase::defaultFilePath());
+            opened.open();
+            for (const char* statement : {R"(DROP TABLE "Script")",
+                                          R"(CREATE TABLE "Script" ("ID" INTEGER, "Script Command" INTEGER, "Data",
+                                                                    "SortKey" REAL))",
+                                          R"(INSERT INTO "Script" VALUES (1, 20, printf('%.*c', 1048576, 'x'), 1))"})
+                QVERIFY2(QSqlQuery(opened.connection()).exec(QString::fromLatin1(statement)), statement);
+        }
+        const QString message =
+            QStringLiteral("'xxxxxxxxxxxxxxxxxxxxxxxx\u2026' is not a valid integer value for field 'Data'");
+        ProgramWindows windows;
+        TWin2kAppForm& main = windows.main;
+        withAnswers({choose(path("huge.csv"))}, [&] { part<QAction>(main, "SaveScript")->trigger(); });
+        QCOMPARE(reported_, QStringList{message});
+        QVERIFY(!QFile::exists(path("huge.csv")));
+        main.PlayClick();
+        main.Timer2Timer();
+        QCOMPARE(reported_, QStringList({message, message}));
+    }
+
     void cancelledStepsChangeNothing()
     {
         writeFile(path("other.csv"), "7,7,7\n");

@@ -33,6 +33,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+
 TWin2kAppForm* Win2kAppForm = nullptr;
 
 namespace {
@@ -427,6 +429,26 @@ void TWin2kAppForm::closeEvent(QCloseEvent* event)
     closed_ = true;
     event->accept();
     // exit, not quit: quit first closes every window, which would run the Test Panel's close handler.
+    QCoreApplication::exit(0);
+}
+
+// Nobody is left to answer a box: a pending edit that cannot be stored is reported on standard error, and the
+// close goes ahead without it.
+void TWin2kAppForm::closeUnattended()
+{
+    if (closed_)
+        return;
+    for (DataSet* table : {ADOTable2, ADOTable1}) {
+        try {
+            table->post();
+        } catch (const Failure& failure) {
+            std::fputs(qPrintable(QStringLiteral("Quillet2005: the change to the %1 table was not stored: %2\n")
+                                      .arg(table->tableName(), withFullStop(failure.message()))),
+                       stderr);
+        }
+    }
+    FormClose();
+    closed_ = true;
     QCoreApplication::exit(0);
 }
 

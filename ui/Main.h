@@ -55,6 +55,9 @@ public:
     void FileExit1Execute();
     void HelpAbout1Execute();
     void FormClose();
+    // Closes as the close box does when the program is told to end from outside (a signal, the display
+    // gone), where nobody can answer a question.
+    void closeUnattended();
     void FileSave1Execute();
     void FileSaveAs1Execute();
     void PlayClick();
