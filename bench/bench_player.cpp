@@ -1,12 +1,16 @@
 // Script playback on the simulated port with the log pane shown, side by side with bare 1 ms precise
 // timers in the same run: rows per second against 1,000 and against the bare timer's ticks per second,
 // the gaps between rows, the GUI thread's work per row, and the lateness of 500 ms waits.
+//
+// bench_player --load: the same figures for the player with and without real-time priority, beside the
+// bare timer, first on the machine as it is and then with a busy loop of its own on every processor.
 #include "app/Application.h"
 #include "tests/ProgramTest.h"
 #include "tests/ScriptFile.h"
 #include "bench/BenchStats.h"
 #include "core/Failure.h"
 #include "script/Commands.h"
+#include "script/PlaybackPriority.h"
 #include "script/ScriptDatabase.h"
 #include "script/StepTimer.h"
 #include "tests/WindowParts.h"
@@ -18,9 +22,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -28,6 +36,13 @@ constexpr int ScriptRows = 2000;
 constexpr int Waits = 20;
 constexpr int WaitMilliseconds = 500;
 constexpr int BareTickMilliseconds = 2000;
+// The busy load of --load ends by itself after this, whatever happens to the benchmark.
+constexpr auto LoadLimit = std::chrono::minutes(5);
+
+// Whether the player asks for real-time priority, and how it played the last time.
+bool realtimeWanted = true;
+PlaybackPriority::Way lastWay = PlaybackPriority::Way::Normal;
+QString lastRefusal;
 
 double nowMs(const QElapsedTimer& clock)
 {
@@ -105,9 +120,13 @@ double play(const std::vector<ScriptStep>& rows, const std::function<void(const 
     QEventLoop settle;
     QTimer::singleShot(200, &settle, &QEventLoop::quit);
     settle.exec();
+    auto& priority = *part<PlaybackPriority>(windows.main, "PlaybackPriority");
+    priority.setWanted(realtimeWanted);
     const double cpuBefore = threadCpuMs();
     timed.timing = true;
     windows.main.PlayClick();
+    lastWay = priority.way();
+    lastRefusal = priority.refusal();
     loop.exec();
     timed.timing = false;
     return threadCpuMs() - cpuBefore;
@@ -228,6 +247,100 @@ void printLateness(const char* what, const std::vector<double>& lateness)
                 percentile(lateness, 0.99), percentile(lateness, 1.0), lateness.size());
 }
 
+const char* wayName(PlaybackPriority::Way way)
+{
+    switch (way) {
+    case PlaybackPriority::Way::OwnRight:
+        return "real-time priority by its own right";
+    case PlaybackPriority::Way::RealtimeKit:
+        return "real-time priority through RealtimeKit";
+    case PlaybackPriority::Way::AlreadyRealtime:
+        return "real-time priority from its start";
+    case PlaybackPriority::Way::Normal:
+        break;
+    }
+    return "normal priority";
+}
+
+void printSchedule()
+{
+    std::printf("  player's schedule: %s%s%s\n", wayName(lastWay), lastRefusal.isEmpty() ? "" : ": ",
+                qPrintable(lastRefusal));
+}
+
+// A plain busy loop on every processor, at normal priority, as long as it lives (at most LoadLimit).
+class BusyLoad {
+public:
+    BusyLoad()
+    {
+        const auto end = std::chrono::steady_clock::now() + LoadLimit;
+        for (unsigned index = 0; index < std::max(1U, std::thread::hardware_concurrency()); ++index)
+            threads_.emplace_back([this, end] {
+                while (!stop_ && std::chrono::steady_clock::now() < end) {
+                }
+            });
+    }
+    ~BusyLoad()
+    {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    std::size_t size() const { return threads_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+struct Figures {
+    Gaps gaps;
+    std::vector<double> lateness;
+};
+
+Figures playerFigures(bool realtime)
+{
+    realtimeWanted = realtime;
+    Figures figures{playerRows().gaps, playerWaitLateness()};
+    realtimeWanted = true;
+    return figures;
+}
+
+void printFiguresRow(const char* what, const Figures& figures)
+{
+    std::printf("  %-34s %7.1f  %6.2f %6.2f %7.2f   %6.2f %6.2f %6.2f\n", what, figures.gaps.perSecond,
+                figures.gaps.median, figures.gaps.p99, figures.gaps.max, median(figures.lateness),
+                percentile(figures.lateness, 0.99), percentile(figures.lateness, 1.0));
+}
+
+// One condition of --load: the bare timers, the player at normal priority, the player as it plays.
+void compareSchedules(const char* condition)
+{
+    const Figures bare{bareTicks(), bareSingleShotLateness()};
+    const Figures normal = playerFigures(false);
+    const Figures realtime = playerFigures(true);
+    std::printf("%s\n", condition);
+    printFiguresRow("bare 1 ms precise QTimer:", bare);
+    printFiguresRow("player, normal priority:", normal);
+    printFiguresRow("player, as it plays:", realtime);
+    printSchedule();
+}
+
+int loadComparison()
+{
+    std::printf("script player, simulated port, log pane shown (platform %s); %d data rows, %d waits of %d ms\n"
+                "  goal loaded, as it plays with real-time priority: rows/s >= 990, gap median 1.00 ms, "
+                "p99 <= 1.5 ms, wait lateness p99 <= 1.5 ms\n"
+                "  %-34s %7s  %6s %6s %7s   %6s %6s %6s\n",
+                qPrintable(QGuiApplication::platformName()), ScriptRows, Waits, WaitMilliseconds, "", "rows/s",
+                "median", "p99", "max gap", "median", "p99", "max late");
+    compareSchedules("idle (whatever else runs on the machine):");
+    const BusyLoad load;
+    const std::string loaded = "loaded (" + std::to_string(load.size()) + " busy loops at normal priority):";
+    compareSchedules(loaded.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -236,6 +349,8 @@ int main(int argc, char* argv[])
     preparePlatform();
     TimedApplication application(argc, argv);
     prepareApplicationForTest(QStringLiteral("bench_player"));
+    if (argc > 1 && std::strcmp(argv[1], "--load") == 0)
+        return loadComparison();
 
     std::printf("script player, simulated port, log pane shown (platform %s)\n",
                 qPrintable(QGuiApplication::platformName()));
@@ -248,6 +363,7 @@ int main(int argc, char* argv[])
     std::printf("  GUI thread per row: the row's event median %.0f us, p99 %.0f us (goal median <= 100 us);\n"
                 "    all of the thread's CPU time (repaints, deferred updates, event loop) %.0f us\n",
                 player.rowUsMedian, player.rowUsP99, player.cpuUsPerRow);
+    printSchedule();
 
     std::printf("lateness of a %d ms wait (goal: player median <= 0.3 ms)\n", WaitMilliseconds);
     printLateness("bare precise single shot:", bareSingleShotLateness());

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "port/Port.h"
 #include "script/Interpreter.h"
+#include "script/PlaybackPriority.h"
 #include "script/ScriptRows.h"
 #include "script/StepTimer.h"
 
@@ -31,6 +32,9 @@ void ScriptPlayer::play()
         throw scriptNotOpen();
     if (isPlaying())
         return;
+    // Before the schedule starts, so that asking for it (a round trip to RealtimeKit) makes no row late.
+    if (priority_)
+        priority_->raise();
     stepTimer_.start();
     emit playingChanged(true);
 }
@@ -39,6 +43,8 @@ void ScriptPlayer::stop()
 {
     const bool wasPlaying = isPlaying();
     stepTimer_.stop();
+    if (wasPlaying && priority_)
+        priority_->lower();
     showIndicator(false);
     if (wasPlaying)
         emit playingChanged(false);

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class LogSink;
+class PlaybackPriority;
 class Port;
 class ScriptRows;
 class StepTimer;
@@ -37,6 +38,8 @@ public:
     void stopOff();
     // Read at each end of the script.
     void setLoopEnabled(bool enabled) { LoopEnabled = enabled; }
+    // Raised at each start of playing, lowered at its stop; none by default.
+    void setPriority(PlaybackPriority* priority) { priority_ = priority; }
 
     // One tick of the step timer. A failure stops playback before it leaves, so it is reported once.
     void step();
@@ -59,6 +62,7 @@ private:
     ScriptRows& rows_;
     StepTimer& stepTimer_;
     WaitTimer& waitTimer_;
+    PlaybackPriority* priority_ = nullptr;
     bool LoopEnabled = false;
     bool indicatorShown_ = false;
 };

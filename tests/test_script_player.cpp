@@ -8,6 +8,7 @@
 #include "tests/RecordingLog.h"
 #include "script/StepTimer.h"
 #include "tests/FakeAlarm.h"
+#include "tests/FakeScheduling.h"
 #include "tests/fake/FakeMmp.h"
 
 #include <QSignalSpy>
@@ -241,6 +242,49 @@ private slots:
         rows_.open = false;
         QVERIFY_THROWS_EXCEPTION(Failure, player_->play());
         QVERIFY(!player_->isPlaying());
+    }
+
+    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop_data()
+    {
+        QTest::addColumn<int>("stopBy");
+        QTest::newRow("Stop") << 0;
+        QTest::newRow("Stop/Off") << 1;
+        QTest::newRow("the end of the script") << 2;
+        QTest::newRow("a failing step") << 3;
+    }
+    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop()
+    {
+        QFETCH(int, stopBy);
+        FakeScheduling::State scheduling;
+        FakeRealtimeKit::State kit;
+        PlaybackPriority priority(std::make_unique<FakeScheduling>(scheduling), std::make_unique<FakeRealtimeKit>(kit));
+        player_->setPriority(&priority);
+        rows_.rows = {{1, 1}, {1, 2}};
+
+        player_->play();
+        player_->play();
+        steps(1);
+        QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10"}));
+        switch (stopBy) {
+        case 0:
+            player_->stop();
+            break;
+        case 1:
+            player_->stopOff();
+            break;
+        case 2:
+            steps(5);
+            break;
+        default:
+            log_.room = 0;
+            QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
+        }
+
+        QVERIFY(!player_->isPlaying());
+        QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10", "normal"}));
+        player_->stop();
+        QCOMPARE(scheduling.journal.size(), 3);
+        player_->setPriority(nullptr);
     }
 
 private:

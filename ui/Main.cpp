@@ -8,9 +8,11 @@
 #include "script/ScriptPlayer.h"
 #include "script/ScriptRows.h"
 #include "script/StepTimer.h"
+#include "script/SystemScheduling.h"
 #include "ui/About.h"
 #include "ui/BlinkLabel.h"
 #include "ui/DataControls.h"
+#include "ui/DesktopNotice.h"
 #include "ui/Handlers.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
@@ -323,6 +325,11 @@ void TWin2kAppForm::createPlayer()
     scriptRows_ = std::make_unique<DataSetRows>(*ADOTable2);
     player_ = new ScriptPlayer(port_, log(), *scriptRows_, *Timer2, *Timer1, this);
     player_->setObjectName(QStringLiteral("ScriptPlayer"));
+    // The rows and waits run on this thread, so it is the one that plays at real-time priority.
+    playbackPriority_ = new PlaybackPriority(systemThreadScheduling(), systemRealtimeKit(), this);
+    playbackPriority_->setObjectName(QStringLiteral("PlaybackPriority"));
+    connect(playbackPriority_, &PlaybackPriority::notice, this, &showDesktopNotice);
+    player_->setPriority(playbackPriority_);
     // The log and the record's views repaint in gaps of their own: together they take longer than one.
     playbackPacer_ = new PlaybackPacer(*this, {[this] { RichEdit1->catchUp(); }, [this] { catchUpRecordViews(); }},
                                        [this] { return player_->isPlaying() && !player_->isWaiting(); });

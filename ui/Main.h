@@ -13,6 +13,7 @@ class LogFileSaver;
 class LogPane;
 class LogSink;
 class PlaybackPacer;
+class PlaybackPriority;
 class Port;
 class PortSelection;
 class QAction;
@@ -164,6 +165,7 @@ private:
     bool closed_ = false;
     // Playback catches the views up and repaints 25 times a second, between rows.
     PlaybackPacer* playbackPacer_ = nullptr;
+    PlaybackPriority* playbackPriority_ = nullptr;
 };
 
 extern TWin2kAppForm* Win2kAppForm;

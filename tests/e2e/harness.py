@@ -24,6 +24,7 @@ MAIN_TITLE = "Quillet 2005"
 TEST_PANEL_TITLE = "Test Panel"
 ABOUT_TITLE = "About Quillet 2005"
 SAVE_DIALOG_TITLE = "Save As"
+REALTIME_NOTICE = "quillet2005: Scripts play without real-time priority: "
 
 WINDOW_TIMEOUT = 30
 SCREEN = (1024, 768)
@@ -479,7 +480,11 @@ class Program:
         """Exit status 0, and nothing on standard error but the recording driver's one diagnostic."""
         check_equal(status, 0, "exit status")
         expected = [f"mmp journal: recording to {self.journal_path}"] if self.journal_path.exists() else []
-        check_equal(self.stderr_path.read_text().splitlines(), expected, "standard error")
+        lines = self.stderr_path.read_text().splitlines()
+        # Where the tests run without the right to real-time scheduling, the first Play says so, once.
+        notices = [line for line in lines if line.startswith(REALTIME_NOTICE)]
+        check(len(notices) <= 1, f"the real-time notice came {len(notices)} times")
+        check_equal([line for line in lines if line not in notices], expected, "standard error")
 
     # The database file, read by the sqlite3 tool.
 

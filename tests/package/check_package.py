@@ -39,7 +39,7 @@ FILES = [
 # Dependencies that no linked library brings: the SQLite driver plugin and the faces the program draws
 # with; and some that the linked libraries must bring.
 DEPENDENCIES = ["libqt6sql6-sqlite", "fonts-wine", "fonts-dejavu-extra", "libqt6widgets6", "libqt6sql6", "libqt6gui6",
-                "libqt6core6", "libieee1284-3", "libc6", "libstdc++6"]
+                "libqt6core6", "libqt6dbus6", "libieee1284-3", "libc6", "libstdc++6"]
 
 
 def run(command, **options):
