@@ -31,7 +31,14 @@ void prepareApplication(QApplication& application)
 
 ProgramWindows::ProgramWindows()
 {
+    port.join(recording);
     main.setSecondaryWindows(about, testPanel);
+    main.setLinesWindow(lines);
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    port.leave(recording);
 }
 
 void ProgramWindows::showMain()

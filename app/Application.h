@@ -1,7 +1,10 @@
 #pragma once
 
 #include "port/Port.h"
+#include "port/PortRecording.h"
+#include "port/SimulatedInputs.h"
 #include "ui/About.h"
+#include "ui/LinesWindow.h"
 #include "ui/Main.h"
 #include "ui/TestPanel.h"
 
@@ -13,15 +16,19 @@ void preparePlatform();
 // The start-up steps before the windows are created: title, names, fonts.
 void prepareApplication(QApplication& application);
 
-// The port and the program's three windows, created in this order and destroyed in the reverse one,
-// without running any close handler.
+// The port and its recording, the program's three windows and the Lines window, created in this order and
+// destroyed in the reverse one, without running any close handler.
 struct ProgramWindows {
     ProgramWindows();
+    ~ProgramWindows();
 
     Port port;
+    PortRecording recording;
     TWin2kAppForm main{port};
     TAboutBox about{&main};
     TForm1 testPanel{port, main.log()};
+    SimulatedInputs inputs{port};
+    LinesWindow lines{port, recording, inputs, main.playbackPacer(), main.layoutScale()};
 
     // Shows the main window centred on its screen.
     void showMain();

@@ -25,13 +25,14 @@ SimulatedInputs::~SimulatedInputs()
 
 bool SimulatedInputs::offered()
 {
-    if (!offered_) {
-        offered_ = getStatus_ && setStatus_ && setLoopback_ && getStatus_() >= 0;
-        // What the inputs give from now on, though the program has not read them yet.
-        if (*offered_) {
-            announced_ = status();
-            port_.announceInputs(announced_);
-        }
+    if (offered_)
+        return *offered_;
+    const int32_t status = getStatus_ && setStatus_ && setLoopback_ ? getStatus_() : -1;
+    offered_ = status >= 0;
+    // What the inputs give from now on, though the program has not read them yet.
+    if (*offered_) {
+        announced_ = static_cast<std::uint8_t>(status & 0xFF);
+        port_.announceInputs(announced_);
     }
     return *offered_;
 }

@@ -96,7 +96,7 @@ private slots:
         QStringList titles;
         for (QAction* menu : windows.main.menuBar()->actions())
             titles << menu->text();
-        QCOMPARE(titles, QStringList({"&File", "&Help", "&Script"}));
+        QCOMPARE(titles, QStringList({"&File", "&Help", "&Script", "&Port"}));
         const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
         QCOMPARE(item("FileSaveItem")->text(), QStringLiteral("&Save"));
         QCOMPARE(item("FileSaveItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -111,6 +111,31 @@ private slots:
             QCOMPARE(item(name)->shortcut(), QKeySequence(key));
             QVERIFY(item(name)->isEnabled());
         }
+    }
+
+    // The Port menu offers the toolbar buttons' commands exactly while the buttons are offered, and Lines.
+    void portMenuFollowsTheDriverButtons()
+    {
+        ProgramWindows windows;
+        windows.showMain();
+        const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
+        QCOMPARE(item("Lines1")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(item("InitialiseDriver1")->text(), QStringLiteral("&Initialise Driver"));
+        QVERIFY(item("InitialiseDriver1")->isEnabled() && !item("TestPanel1")->isEnabled());
+        fakemmp::setOpenResults({1});
+        item("InitialiseDriver1")->trigger();
+        QVERIFY(item("InitialiseDriver1")->isEnabled() && !item("TestPanel1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton1")->isVisible());
+        item("InitialiseDriver1")->trigger();
+        QVERIFY(!item("InitialiseDriver1")->isEnabled() && item("TestPanel1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton2")->isVisible());
+        QCOMPARE(fakemmp::journal().front(), "MMPOpen() = 1");
+
+        item("TestPanel1")->trigger();
+        QVERIFY(windows.testPanel.isVisible());
+        QVERIFY(!windows.lines.isVisible());
+        item("Lines1")->trigger();
+        QVERIFY(windows.lines.isVisible());
     }
 
     void driverInitialisation_data()

@@ -12,6 +12,7 @@
 #include "ui/BlinkLabel.h"
 #include "ui/DataControls.h"
 #include "ui/Handlers.h"
+#include "ui/LinesWindow.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
 #include "ui/PlaybackPacer.h"
@@ -105,6 +106,11 @@ void TWin2kAppForm::setSecondaryWindows(TAboutBox& about, TForm1& testPanel)
     testPanel_ = &testPanel;
 }
 
+void TWin2kAppForm::setLinesWindow(LinesWindow& lines)
+{
+    lines_ = &lines;
+}
+
 LogSink& TWin2kAppForm::log()
 {
     return *RichEdit1;
@@ -179,6 +185,24 @@ void TWin2kAppForm::createMenu()
     Script1->addAction(StopAction);
     StopOff1 = newAction("StopOff1", QStringLiteral("Stop/&Off"), QString(), QKeySequence(Qt::Key_F7));
     Script1->addAction(StopOff1);
+    createPortMenu();
+}
+
+void TWin2kAppForm::createPortMenu()
+{
+    Port1 = MainMenu1->addMenu(QStringLiteral("&Port"));
+    Port1->setObjectName(QStringLiteral("Port1"));
+    Port1->menuAction()->setProperty("hint", QStringLiteral("Port related commands"));
+    // The toolbar buttons' commands, offered exactly while their buttons are.
+    InitialiseDriver1 = newAction("InitialiseDriver1", QStringLiteral("&Initialise Driver"),
+                                  QStringLiteral("MMP|Initialize MMP Driver"), {});
+    Port1->addAction(InitialiseDriver1);
+    TestPanel1 = newAction("TestPanel1", QStringLiteral("&Test Panel"), QStringLiteral("Test Panel|Open Test Panel"), {});
+    TestPanel1->setEnabled(false);
+    Port1->addAction(TestPanel1);
+    Lines1 = newAction("Lines1", QStringLiteral("&Lines"),
+                       QStringLiteral("Lines|Show the port's lines and their timing"), QKeySequence(Qt::Key_F8));
+    Port1->addAction(Lines1);
 }
 
 void TWin2kAppForm::createToolBar()
@@ -321,8 +345,9 @@ void TWin2kAppForm::createPlayer()
     player_ = new ScriptPlayer(port_, log(), *scriptRows_, *Timer2, *Timer1, this);
     player_->setObjectName(QStringLiteral("ScriptPlayer"));
     // The log and the record's views repaint in gaps of their own: together they take longer than one.
-    playbackPacer_ = new PlaybackPacer(*this, {[this] { RichEdit1->catchUp(); }, [this] { catchUpRecordViews(); }},
-                                       [this] { return player_->isPlaying() && !player_->isWaiting(); });
+    playbackPacer_ = new PlaybackPacer([this] { return player_->isPlaying() && !player_->isWaiting(); }, this);
+    playbackPacer_->join(*this, [this] { RichEdit1->catchUp(); });
+    playbackPacer_->join(*this, [this] { catchUpRecordViews(); });
     connect(player_, &ScriptPlayer::playingChanged, this, &TWin2kAppForm::setPlaybackUpdates);
     connect(player_, &ScriptPlayer::indicatorChanged, LMDLabel2, [this](bool shown) {
         LMDLabel2->setVisible(shown);
@@ -341,6 +366,9 @@ void TWin2kAppForm::connectHandlers()
     connect(Play1, &QAction::triggered, this, [this] { runHandler([this] { PlayClick(); }); });
     connect(StopAction, &QAction::triggered, this, [this] { runHandler([this] { StopClick(); }); });
     connect(StopOff1, &QAction::triggered, this, [this] { runHandler([this] { StopOff1Click(); }); });
+    connect(InitialiseDriver1, &QAction::triggered, this, [this] { runHandler([this] { SpeedButton1Click(); }); });
+    connect(TestPanel1, &QAction::triggered, this, [this] { runHandler([this] { SpeedButton2Click(); }); });
+    connect(Lines1, &QAction::triggered, this, [this] { runHandler([this] { Lines1Execute(); }); });
     connect(LoopBox, &QCheckBox::toggled, this, [this] { runHandler([this] { LoopBoxClick(); }); });
     connect(LMDButtonPanel1Buttons[0], &QToolButton::clicked, this,
             [this] { runHandler([this] { LMDButtonPanel1Buttons0Click(); }); });
@@ -387,12 +415,20 @@ void TWin2kAppForm::showDriverInitialised()
     ToolBar1->layout()->activate();
     SpeedButton2->setEnabled(true);
     LMDButtonPanel1->show();
+    InitialiseDriver1->setEnabled(false);
+    TestPanel1->setEnabled(true);
 }
 
 void TWin2kAppForm::SpeedButton2Click()
 {
     Q_ASSERT(testPanel_);
     testPanel_->showPanel();
+}
+
+void TWin2kAppForm::Lines1Execute()
+{
+    Q_ASSERT(lines_);
+    lines_->showWindow();
 }
 
 void TWin2kAppForm::FileExit1Execute()

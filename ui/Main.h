@@ -9,6 +9,7 @@ class DBEdit;
 class DBGrid;
 class DBNavigator;
 class DataSet;
+class LinesWindow;
 class LogFileSaver;
 class LogPane;
 class LogSink;
@@ -42,6 +43,10 @@ public:
     LogSink& log();
     // The windows that Help > About... and the Test Panel button show; created after this one.
     void setSecondaryWindows(TAboutBox& about, TForm1& testPanel);
+    // The window that Port > Lines shows; created after the Test Panel.
+    void setLinesWindow(LinesWindow& lines);
+    // The registry of views that catch up and repaint between a playing script's rows.
+    PlaybackPacer& playbackPacer() { return *playbackPacer_; }
     // The layout is designed for a text height of 13 pixels and scaled by the default font's.
     double layoutScale() const { return scale_; }
 
@@ -70,6 +75,7 @@ public:
     void LMDButtonPanel1Buttons3Click();
     void LMDButtonPanel1Buttons4Click();
     void LMDButtonPanel1Buttons5Click();
+    void Lines1Execute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +84,7 @@ private:
     QAction* newAction(const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut);
     void createActions();
     void createMenu();
+    void createPortMenu();
     void createToolBar();
     void createClientArea();
     void createButtonPanel(QWidget* client);
@@ -115,6 +122,10 @@ private:
     QAction* Clear = nullptr;
     QAction* StopAction = nullptr;
     QAction* StopOff1 = nullptr;
+    QMenu* Port1 = nullptr;
+    QAction* InitialiseDriver1 = nullptr;
+    QAction* TestPanel1 = nullptr;
+    QAction* Lines1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton3 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -147,6 +158,7 @@ private:
     ScriptPlayer* player_ = nullptr;
     QPointer<TAboutBox> about_;
     QPointer<TForm1> testPanel_;
+    QPointer<LinesWindow> lines_;
     double scale_ = 1.0;
     QAction* speedButton1Item_ = nullptr;
     QAction* speedButton2Item_ = nullptr;
