@@ -89,7 +89,7 @@ void LineLamps::paintEvent(QPaintEvent*)
                                   : QStringLiteral("--");
         painter.drawText(QRect(scaled(Margin + LabelWidth + 8 * CellWidth), top, scaled(80), scaled(20)),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("0x%1 = %2").arg(RowAddresses[row], 0, 16).arg(hex));
+                         QStringLiteral("0x%1 = %2").arg(QString::number(RowAddresses[row], 16).toUpper(), hex));
     }
     for (int index = 0; index < static_cast<int>(PortPins.size()); ++index) {
         const PortPin& pin = PortPins[static_cast<std::size_t>(index)];

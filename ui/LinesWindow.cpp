@@ -11,15 +11,14 @@
 #include "ui/LineLamps.h"
 #include "ui/LogDialogs.h"
 #include "ui/PlaybackPacer.h"
-#include "ui/ScreenCentre.h"
 #include "ui/TimingDiagram.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -124,7 +123,8 @@ void LinesWindow::showWindow()
         return;
     shownBefore_ = true;
     offerInputs();
-    centreOnScreen(*this);
+    // In the screen's top left corner, where it leaves most of a centred main window free to work in.
+    move(screen()->availableGeometry().topLeft());
 }
 
 void LinesWindow::offerInputs()
@@ -251,12 +251,11 @@ void LinesWindow::SaveTraceButtonClick()
 {
     // The trace as it stands when the user asks, not while the dialog is open.
     const QByteArray dump = valueChangeDump(recording_, now());
-    const QString initial = tracePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("trace.vcd")) : tracePath_;
     const QString path = askFilePath(this,
                                      {QStringLiteral("SaveTraceDialog"), QFileDialog::AcceptSave,
                                       {QStringLiteral("Value change dumps (*.vcd)"), QStringLiteral("All Files (*)")},
                                       QStringLiteral("vcd")},
-                                     initial);
+                                     tracePath_);
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) && !confirmLogOverwrite(path))
