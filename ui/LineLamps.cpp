@@ -55,6 +55,12 @@ QPoint LineLamps::lampCentre(int pinIndex) const
     return {scaled(Margin + LabelWidth + column * CellWidth + CellWidth / 2), scaled(Margin + row * RowHeight + 10)};
 }
 
+QRect LineLamps::captionOf(QPoint lampCentre) const
+{
+    return {lampCentre.x() - scaled(CellWidth / 2), lampCentre.y() + scaled(LampRadius + 1), scaled(CellWidth),
+            fontMetrics().height() * 2};
+}
+
 int LineLamps::pinAt(QPoint position) const
 {
     for (int index = 0; index < static_cast<int>(PortPins.size()); ++index) {
@@ -73,24 +79,50 @@ void LineLamps::mousePressEvent(QMouseEvent* event)
         statusLampClicked_(index);
 }
 
+const QStaticText& LineLamps::staticText(const QString& text)
+{
+    auto [found, added] = texts_.try_emplace(text, text);
+    if (added) {
+        found->second.setTextFormat(Qt::PlainText);
+        found->second.prepare(QTransform(), font());
+    }
+    return found->second;
+}
+
+const QPixmap& LineLamps::captions()
+{
+    if (!captions_.isNull() && captions_.devicePixelRatio() == devicePixelRatioF())
+        return captions_;
+    captions_ = QPixmap(size() * devicePixelRatioF());
+    captions_.setDevicePixelRatio(devicePixelRatioF());
+    captions_.fill(palette().color(QPalette::Window));
+    QPainter painter(&captions_);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int row = 0; row < PortRegisterCount; ++row)
+        painter.drawText(QRect(scaled(Margin), scaled(Margin + row * RowHeight), scaled(LabelWidth), scaled(20)),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(RowNames[row]));
+    for (int index = 0; index < static_cast<int>(PortPins.size()); ++index) {
+        const PortPin& pin = PortPins[static_cast<std::size_t>(index)];
+        painter.drawText(captionOf(lampCentre(index)), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(pin.name));
+    }
+    return captions_;
+}
+
 void LineLamps::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.drawPixmap(0, 0, captions());
     painter.setRenderHint(QPainter::Antialiasing);
     const PortRecording::Registers registers = recording_.current();
-    const QFontMetrics metrics(font());
+    painter.setPen(palette().color(QPalette::WindowText));
     for (int row = 0; row < PortRegisterCount; ++row) {
-        const int top = scaled(Margin + row * RowHeight);
         const auto& value = registers[static_cast<std::size_t>(row)];
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(scaled(Margin), top, scaled(LabelWidth), scaled(20)), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromLatin1(RowNames[row]));
-        const QString hex = value ? QStringLiteral("%1").arg(*value, 2, 16, QLatin1Char('0')).toUpper()
-                                  : QStringLiteral("--");
-        painter.drawText(QRect(scaled(Margin + LabelWidth + 8 * CellWidth), top, scaled(80), scaled(20)),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("0x%1 = %2").arg(QString::number(RowAddresses[row], 16).toUpper(), hex));
+        const QString hex = value ? QString::number(*value, 16).toUpper().rightJustified(2, u'0') : QStringLiteral("--");
+        painter.drawStaticText(scaled(Margin + LabelWidth + 8 * CellWidth), scaled(Margin + row * RowHeight + 3),
+                               staticText(QStringLiteral("0x%1 = %2").arg(QString::number(RowAddresses[row], 16).toUpper(), hex)));
     }
+    const int lineHeight = fontMetrics().height();
     for (int index = 0; index < static_cast<int>(PortPins.size()); ++index) {
         const PortPin& pin = PortPins[static_cast<std::size_t>(index)];
         const auto& value = registers[static_cast<std::size_t>(pin.reg)];
@@ -101,13 +133,13 @@ void LineLamps::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(lampColour(pin.reg, lit));
         painter.drawEllipse(centre, scaled(LampRadius), scaled(LampRadius));
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect caption(centre.x() - scaled(CellWidth / 2), centre.y() + scaled(LampRadius + 1), scaled(CellWidth),
-                            metrics.height() * 2);
-        // The name, then the pin and, for an input or control line, its level.
+        // Under the name, the pin and, for an input or control line, its level.
         QString second = QString::number(pin.pin);
         if (value && pin.reg != PortRegister::Data)
             second += pin.levelIn(*value) ? QStringLiteral("  H") : QStringLiteral("  L");
-        painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(pin.name) + u'\n' + second);
+        const QStaticText& text = staticText(second);
+        const QRect caption = captionOf(centre);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawStaticText(caption.center().x() - qRound(text.size().width() / 2), caption.top() + lineHeight, text);
     }
 }

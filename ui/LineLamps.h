@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 #include <functional>
+#include <map>
 
 class PortRecording;
 
@@ -35,9 +38,18 @@ private:
     // The row of PortPins[index] and its column in that row.
     static std::pair<int, int> placeOf(int pinIndex);
     int pinAt(QPoint position) const;
+    // The two lines of text under a lamp.
+    QRect captionOf(QPoint lampCentre) const;
+    // What never changes, drawn once: the row names and each lamp's name and pin.
+    const QPixmap& captions();
+    const QStaticText& staticText(const QString& text);
 
     const PortRecording& recording_;
     double scale_;
     std::function<void(int)> statusLampClicked_;
     bool clickable_ = false;
+    QPixmap captions_;
+    // The levels and register values, laid out once: the lamps repaint 25 times a second while a script
+    // plays, and laying out text each time would take longer than the gap between two rows.
+    std::map<QString, QStaticText> texts_;
 };

@@ -61,19 +61,29 @@ TimingDiagram::TimingDiagram(const PortRecording& recording, QWidget* parent) : 
     setObjectName(QStringLiteral("TimingDiagram"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(labelWidth() + 200, (fontMetrics().height() + 4) * static_cast<int>(PortPins.size() + 1));
+    measureText();
+    setMinimumSize(labelWidth() + 200, textRowHeight_ * static_cast<int>(PortPins.size() + 1));
 }
 
-int TimingDiagram::labelWidth() const
+void TimingDiagram::measureText()
 {
-    return fontMetrics().horizontalAdvance(QStringLiteral("PaperOut 12")) + 12;
+    labelWidth_ = fontMetrics().horizontalAdvance(QStringLiteral("PaperOut 12")) + 12;
+    textRowHeight_ = fontMetrics().height() + 4;
+    labels_ = QPixmap();
+    texts_.clear();
+}
+
+void TimingDiagram::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        measureText();
+    QWidget::changeEvent(event);
 }
 
 int TimingDiagram::rowHeight() const
 {
     // The rows share the height above the axis, which is one row of text.
-    const int text = fontMetrics().height() + 4;
-    return std::max(text, (height() - text) / static_cast<int>(PortPins.size()));
+    return std::max(textRowHeight_, (height() - textRowHeight_) / static_cast<int>(PortPins.size()));
 }
 
 void TimingDiagram::setRightEdge(std::int64_t micros, std::int64_t now)
@@ -157,18 +167,39 @@ void TimingDiagram::paintEvent(QPaintEvent*)
     paintMark(painter, markB_, MarkB, QStringLiteral("B"));
 }
 
-void TimingDiagram::paintLabels(QPainter& painter) const
+const QStaticText& TimingDiagram::staticText(const QString& text)
 {
-    painter.fillRect(0, 0, labelWidth(), height(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    for (std::size_t index = 0; index < PortPins.size(); ++index) {
-        const QRect row(4, static_cast<int>(index) * rowHeight(), labelWidth() - 8, rowHeight());
-        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(PortPins[index].name));
-        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QString::number(PortPins[index].pin));
+    // The axis shows a dozen labels at a time; as it scrolls they come back for a while, then are done.
+    if (texts_.size() > 64)
+        texts_.clear();
+    auto [found, added] = texts_.try_emplace(text, text);
+    if (added) {
+        found->second.setTextFormat(Qt::PlainText);
+        found->second.prepare(QTransform(), font());
     }
+    return found->second;
 }
 
-void TimingDiagram::paintAxis(QPainter& painter) const
+void TimingDiagram::paintLabels(QPainter& painter)
+{
+    const QSize size(labelWidth(), height());
+    if (labels_.size() != size * devicePixelRatioF() || labels_.devicePixelRatio() != devicePixelRatioF()) {
+        labels_ = QPixmap(size * devicePixelRatioF());
+        labels_.setDevicePixelRatio(devicePixelRatioF());
+        labels_.fill(palette().color(QPalette::Window));
+        QPainter labels(&labels_);
+        labels.setFont(font());
+        labels.setPen(palette().color(QPalette::WindowText));
+        for (std::size_t index = 0; index < PortPins.size(); ++index) {
+            const QRect row(4, static_cast<int>(index) * rowHeight(), labelWidth() - 8, rowHeight());
+            labels.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(PortPins[index].name));
+            labels.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QString::number(PortPins[index].pin));
+        }
+    }
+    painter.drawPixmap(0, 0, labels_);
+}
+
+void TimingDiagram::paintAxis(QPainter& painter)
 {
     const std::int64_t step = tickStep(span());
     const std::int64_t left = rightEdge_ - span();
@@ -183,31 +214,78 @@ void TimingDiagram::paintAxis(QPainter& painter) const
     const int labelSpace = fontMetrics().horizontalAdvance(label(rightEdge_)) + 8;
     const int tickSpace = std::max(1, xOf(step) - xOf(0));
     const std::int64_t labelEvery = (labelSpace + tickSpace - 1) / tickSpace;
+    painter.setPen(QColor(200, 200, 200));
     for (std::int64_t tick = (std::max<std::int64_t>(left, 0) + step - 1) / step * step; tick <= rightEdge_;
          tick += step) {
         const int x = xOf(tick);
-        painter.setPen(Grid);
-        painter.drawLine(x, 0, x, axisTop);
         if ((tick / step) % labelEvery != 0)
             continue;
-        painter.setPen(QColor(200, 200, 200));
-        painter.drawText(QRect(x + 2, axisTop, labelSpace, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter, label(tick));
+        painter.drawStaticText(x + 2, axisTop + 2, staticText(label(tick)));
     }
 }
 
-void TimingDiagram::paintWaves(QPainter& painter) const
+namespace {
+
+// Draws straight into the picture's pixels: a repaint between two rows of a playing script has well under
+// a millisecond, and thousands of one-pixel lines through QPainter take several.
+class PixelPen {
+public:
+    explicit PixelPen(QImage& image)
+        : bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height())
+    {
+    }
+
+    void horizontal(int y, int fromX, int toX, QRgb colour)
+    {
+        fromX = std::max(fromX, 0);
+        toX = std::min(toX, width_ - 1);
+        if (y < 0 || y >= height_ || fromX > toX)
+            return;
+        std::fill(line(y) + fromX, line(y) + toX + 1, colour);
+    }
+
+    void vertical(int x, int fromY, int toY, QRgb colour)
+    {
+        fromY = std::max(fromY, 0);
+        toY = std::min(toY, height_ - 1);
+        if (x < 0 || x >= width_)
+            return;
+        for (int y = fromY; y <= toY; ++y)
+            line(y)[x] = colour;
+    }
+
+private:
+    QRgb* line(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_); }
+
+    uchar* bits_;
+    qsizetype stride_;
+    int width_;
+    int height_;
+};
+
+}  // namespace
+
+void TimingDiagram::paintWaves(QPainter& painter)
 {
+    const int pins = static_cast<int>(PortPins.size());
+    const QSize size(plotWidth(), pins * rowHeight());
+    if (waves_.size() != size)
+        waves_ = QImage(size, QImage::Format_RGB32);
+    waves_.fill(Background);
+    PixelPen pen(waves_);
+    const int leftX = labelWidth();
     const std::int64_t left = rightEdge_ - span();
+    const std::int64_t step = tickStep(span());
+    for (std::int64_t tick = (std::max<std::int64_t>(left, 0) + step - 1) / step * step; tick <= rightEdge_; tick += step)
+        pen.vertical(xOf(tick) - leftX, 0, size.height() - 1, Grid.rgb());
+
     const std::int64_t drawnTo = std::min(rightEdge_, now_);
     const std::size_t first = recording_.firstAtOrAfter(left);
     const std::size_t end = recording_.firstAtOrAfter(drawnTo + 1);
     PortRecording::Registers registers = recording_.valuesBefore(first);
-
-    const int pins = static_cast<int>(PortPins.size());
     std::array<std::optional<bool>, PortPins.size()> level;
     std::array<int, PortPins.size()> runStart;
     std::array<int, PortPins.size()> lastEdge;
-    std::array<QVector<QLine>, PortPins.size()> lines;
     const auto levelOf = [&](int index) -> std::optional<bool> {
         const PortPin& pin = PortPins[static_cast<std::size_t>(index)];
         const auto& value = registers[static_cast<std::size_t>(pin.reg)];
@@ -218,23 +296,27 @@ void TimingDiagram::paintWaves(QPainter& painter) const
         const int bottom = (index + 1) * rowHeight() - 3;
         return !high ? (top + bottom) / 2 : *high ? top : bottom;
     };
-    const int leftX = labelWidth();
+    std::array<QRgb, PortPins.size()> colours;
+    for (std::size_t index = 0; index < PortPins.size(); ++index)
+        colours[index] = waveColour(PortPins[index].reg).rgb();
+    const auto colourOf = [&](int index, std::optional<bool> high) {
+        return high ? colours[static_cast<std::size_t>(index)] : Unknown.rgb();
+    };
     for (int index = 0; index < pins; ++index) {
         level[static_cast<std::size_t>(index)] = levelOf(index);
-        runStart[static_cast<std::size_t>(index)] = leftX;
+        runStart[static_cast<std::size_t>(index)] = 0;
         lastEdge[static_cast<std::size_t>(index)] = -1;
     }
-    // One horizontal line per run of a level, one vertical line per pixel column with edges.
+    // One horizontal stroke per run of a level, one vertical stroke per pixel column with edges.
     const auto endRun = [&](int index, int x) {
         const auto at = static_cast<std::size_t>(index);
-        const int y = yOf(index, level[at]);
-        lines[at].append(QLine(runStart[at], y, x, y));
+        pen.horizontal(yOf(index, level[at]), runStart[at], x, colourOf(index, level[at]));
         runStart[at] = x;
     };
     for (std::size_t at = first; at < end; ++at) {
         const PortRecording::Change change = recording_.change(at);
         registers[static_cast<std::size_t>(change.reg)] = change.value;
-        const int x = std::max(leftX, xOf(change.micros));
+        const int x = std::max(0, xOf(change.micros) - leftX);
         for (int index = 0; index < pins; ++index) {
             const auto pinAt = static_cast<std::size_t>(index);
             if (PortPins[pinAt].reg != change.reg)
@@ -245,29 +327,18 @@ void TimingDiagram::paintWaves(QPainter& painter) const
             if (x != runStart[pinAt])
                 endRun(index, x);
             if (lastEdge[pinAt] != x) {
-                lines[pinAt].append(QLine(x, yOf(index, true), x, yOf(index, false)));
+                pen.vertical(x, yOf(index, true), yOf(index, false), colourOf(index, next ? next : level[pinAt]));
                 lastEdge[pinAt] = x;
             }
             level[pinAt] = next;
         }
     }
-    const int rightX = xOf(drawnTo);
+    const int rightX = xOf(drawnTo) - leftX;
     for (int index = 0; index < pins; ++index) {
-        const auto at = static_cast<std::size_t>(index);
-        if (rightX > runStart[at])
+        if (rightX > runStart[static_cast<std::size_t>(index)])
             endRun(index, rightX);
-        painter.setPen(QPen(waveColour(PortPins[at].reg), 1));
-        painter.drawLines(lines[at]);
     }
-    // Unknown stretches are grey; redraw their runs over the colour.
-    painter.setPen(Unknown);
-    for (int index = 0; index < pins; ++index) {
-        const int middle = yOf(index, std::nullopt);
-        for (const QLine& line : lines[static_cast<std::size_t>(index)]) {
-            if (line.y1() == middle && line.y2() == middle)
-                painter.drawLine(line);
-        }
-    }
+    painter.drawImage(leftX, 0, waves_);
 }
 
 void TimingDiagram::paintMark(QPainter& painter, const std::optional<std::int64_t>& mark, const QColor& colour,

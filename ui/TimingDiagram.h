@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QImage>
+#include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <map>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,16 +49,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    int labelWidth() const;
+    // Measured once per font: measuring text for every change drawn would cost more than all the drawing.
+    void measureText();
+    int labelWidth() const { return labelWidth_; }
     int rowHeight() const;
     int plotWidth() const { return std::max(1, width() - labelWidth()); }
     std::int64_t timeAt(int x) const;
     int xOf(std::int64_t micros) const;
-    void paintLabels(QPainter& painter) const;
-    void paintAxis(QPainter& painter) const;
-    void paintWaves(QPainter& painter) const;
+    void paintLabels(QPainter& painter);
+    void paintAxis(QPainter& painter);
+    // Text laid out once: the diagram repaints 25 times a second between a playing script's rows, and
+    // laying out its texts every time would take longer than a gap.
+    const QStaticText& staticText(const QString& text);
+    void paintWaves(QPainter& painter);
     void paintMark(QPainter& painter, const std::optional<std::int64_t>& mark, const QColor& colour,
                    const QString& name) const;
     void timesChanged();
@@ -67,4 +77,11 @@ private:
     std::optional<std::int64_t> markA_;
     std::optional<std::int64_t> markB_;
     std::function<void()> timesChanged_;
+    int labelWidth_ = 0;
+    int textRowHeight_ = 0;
+    // The line names and pins, drawn for the widget's current height.
+    QPixmap labels_;
+    // The waves' picture, kept for its memory.
+    QImage waves_;
+    std::map<QString, QStaticText> texts_;
 };
