@@ -116,15 +116,15 @@ void LinesWindow::createControls()
 
 void LinesWindow::showWindow()
 {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        offerInputs();
+        // In the screen's top left corner, where it leaves most of a centred main window free to work in.
+        move(screen()->availableGeometry().topLeft());
+    }
     show();
     raise();
     activateWindow();
-    if (shownBefore_)
-        return;
-    shownBefore_ = true;
-    offerInputs();
-    // In the screen's top left corner, where it leaves most of a centred main window free to work in.
-    move(screen()->availableGeometry().topLeft());
 }
 
 void LinesWindow::offerInputs()

@@ -292,8 +292,9 @@ void TimingDiagram::paintWaves(QPainter& painter)
         return value ? std::optional<bool>(pin.levelIn(*value)) : std::nullopt;
     };
     const auto yOf = [&](int index, std::optional<bool> high) {
-        const int top = index * rowHeight() + 3;
-        const int bottom = (index + 1) * rowHeight() - 3;
+        // Half the row high, in its middle, so that each wave stands by its label.
+        const int top = index * rowHeight() + rowHeight() / 4;
+        const int bottom = (index + 1) * rowHeight() - rowHeight() / 4;
         return !high ? (top + bottom) / 2 : *high ? top : bottom;
     };
     std::array<QRgb, PortPins.size()> colours;
