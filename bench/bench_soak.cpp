@@ -5,6 +5,7 @@
 //   bench_soak [minutes]     2 by default; 60 for a real soak
 #include "app/Application.h"
 #include "script/Commands.h"
+#include "script/StepTimer.h"
 #include "tests/ProgramTest.h"
 #include "tests/ScriptFile.h"
 #include "tests/WindowParts.h"
@@ -147,7 +148,7 @@ int main(int argc, char* argv[])
         std::printf("  %6.1f min  %7.2f MiB  %4d clears", elapsed, mib, clears);
         if (settled.size() >= 2)
             std::printf("  slope since minute 1: %+.3f MiB/min", slope(settled));
-        std::printf("%s\n", part<QTimer>(windows.main, "Timer2")->isActive() || part<QTimer>(windows.main, "Timer1")->isActive() ? "" : "  (stopped)");
+        std::printf("%s\n", part<StepTimer>(windows.main, "Timer2")->isActive() || part<WaitTimer>(windows.main, "Timer1")->isActive() ? "" : "  (stopped)");
         std::fflush(stdout);
         if (elapsed >= minutes)
             QCoreApplication::quit();
