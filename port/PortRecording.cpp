@@ -4,14 +4,14 @@
 #include <algorithm>
 
 PortRecording::PortRecording(std::chrono::steady_clock::time_point origin, std::size_t capacity)
-    : origin_(origin), ring_(capacity), blockStarts_((capacity + BlockSize - 1) / BlockSize + 1)
+    : origin_(origin), capacity_(capacity), blockStarts_((capacity + BlockSize - 1) / BlockSize + 1)
 {
     Q_ASSERT(capacity > 0);
 }
 
 std::size_t PortRecording::memoryBytes() const
 {
-    return ring_.size() * sizeof(ring_[0]) + blockStarts_.size() * sizeof(Registers);
+    return capacity_ * sizeof(std::uint64_t) + blockStarts_.size() * sizeof(Registers);
 }
 
 std::int64_t PortRecording::microsAt(std::chrono::steady_clock::time_point time) const
@@ -33,14 +33,16 @@ void PortRecording::portAccessed(const PortAccess& access)
 
 void PortRecording::append(std::int64_t micros, PortRegister reg, std::uint8_t value)
 {
+    if (ring_.empty())
+        ring_.resize(capacity_);
     const std::uint64_t sequence = written_;
     if (sequence % BlockSize == 0)
         blockStarts_[(sequence / BlockSize) % blockStarts_.size()] = current_;
-    if (sequence >= ring_.size())
-        apply(beforeOldest_, unpack(sequence - ring_.size()));
+    if (sequence >= capacity_)
+        apply(beforeOldest_, unpack(sequence - capacity_));
     // Times only grow: the steady clock does not go back.
     Q_ASSERT(written_ == 0 || micros >= unpack(written_ - 1).micros);
-    ring_[sequence % ring_.size()] = (static_cast<std::uint64_t>(micros) << 16)
+    ring_[sequence % capacity_] = (static_cast<std::uint64_t>(micros) << 16)
                                      | (static_cast<std::uint64_t>(reg) << 8) | value;
     ++written_;
     current_[static_cast<std::size_t>(reg)] = value;
@@ -48,7 +50,7 @@ void PortRecording::append(std::int64_t micros, PortRegister reg, std::uint8_t v
 
 PortRecording::Change PortRecording::unpack(std::uint64_t sequence) const
 {
-    const std::uint64_t packed = ring_[sequence % ring_.size()];
+    const std::uint64_t packed = ring_[sequence % capacity_];
     return {static_cast<std::int64_t>(packed >> 16), static_cast<PortRegister>((packed >> 8) & 0xFF),
             static_cast<std::uint8_t>(packed & 0xFF)};
 }

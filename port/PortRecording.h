@@ -11,8 +11,8 @@
 
 // The recent history of the three port registers: every access that gave a register a new value, with its
 // time in microseconds since the recording's origin, kept in a ring of fixed size. The ring is allocated
-// and touched whole when the recording is made, so memory stays flat however long the port is used; once
-// full, each new change pushes out the oldest.
+// and touched whole with the first change (a user's action, not the program's start-up, pays for it), so
+// memory stays flat however long the port is used; once full, each new change pushes out the oldest.
 class PortRecording final : public PortListener {
 public:
     // About nine minutes of a script that changes the data lines every millisecond, in 8 MiB.
@@ -33,7 +33,7 @@ public:
 
     std::chrono::steady_clock::time_point origin() const { return origin_; }
     std::int64_t microsAt(std::chrono::steady_clock::time_point time) const;
-    std::size_t capacity() const { return ring_.size(); }
+    std::size_t capacity() const { return capacity_; }
     std::size_t memoryBytes() const;
     // Changes kept, at most the capacity; the oldest is number 0.
     std::size_t size() const { return static_cast<std::size_t>(written_ - oldest()); }
@@ -48,12 +48,13 @@ public:
 private:
     static constexpr std::uint64_t BlockSize = 4096;
 
-    std::uint64_t oldest() const { return written_ > ring_.size() ? written_ - ring_.size() : 0; }
+    std::uint64_t oldest() const { return written_ > capacity_ ? written_ - capacity_ : 0; }
     Change unpack(std::uint64_t sequence) const;
     void append(std::int64_t micros, PortRegister reg, std::uint8_t value);
     static void apply(Registers& registers, const Change& change);
 
     std::chrono::steady_clock::time_point origin_;
+    std::size_t capacity_;
     // Change number s, counted from the first ever, lives in ring_[s % capacity]: time << 16, register << 8,
     // value.
     std::vector<std::uint64_t> ring_;
