@@ -53,17 +53,20 @@ void prepareApplication(QApplication& application)
 
 ProgramWindows::ProgramWindows()
 {
+    port.join(recording);
     main.setSecondaryWindows(about, testPanel);
     main.setPortSelection(portSelection);
     QObject::connect(&endSignals, &EndSignals::received, &main, [this] { main.closeUnattended(); });
     openMainWindow = &main;
     earlierMessageHandler = qInstallMessageHandler(closeOnLostDisplay);
+    main.setLinesWindow(lines);
 }
 
 ProgramWindows::~ProgramWindows()
 {
     qInstallMessageHandler(earlierMessageHandler);
     openMainWindow = nullptr;
+    port.leave(recording);
 }
 
 void ProgramWindows::showMain()

@@ -1,5 +1,5 @@
-// Script playback on the simulated port with the log pane shown, side by side with bare 1 ms precise
-// timers in the same run: rows per second against 1,000 and against the bare timer's ticks per second,
+// Script playback on the simulated port with the log pane shown, with the Lines window closed and open,
+// side by side with bare 1 ms precise timers in the same run: rows per second against 1,000 and against the bare timer's ticks per second,
 // the gaps between rows, the GUI thread's work per row, and the lateness of 500 ms waits.
 //
 // bench_player --load: the same figures for the player with and without real-time priority, beside the
@@ -91,13 +91,17 @@ TimedApplication& timedApplication()
     return *static_cast<TimedApplication*>(QCoreApplication::instance());
 }
 
-// Plays the script from its first row in a shown main window until the player and its wait have stopped;
-// onLine is told of every log line as it is appended. Returns the GUI thread's CPU time in milliseconds.
-double play(const std::vector<ScriptStep>& rows, const std::function<void(const QString& line)>& onLine)
+// Plays the script from its first row in a shown main window, with the Lines window shown beside it or not,
+// until the player and its wait have stopped; onLine is told of every log line as it is appended. Returns
+// the GUI thread's CPU time in milliseconds.
+double play(const std::vector<ScriptStep>& rows, const std::function<void(const QString& line)>& onLine,
+            bool withLines = false)
 {
     writeFreshScript(rows);
     ProgramWindows windows;
     windows.showMain();
+    if (withLines)
+        windows.lines.showWindow();
     QTextDocument& document = *part<LogPane>(windows.main, "RichEdit1")->document();
     TimedApplication& timed = timedApplication();
     timed.rowsLogged = 0;
@@ -176,7 +180,7 @@ struct Playback {
     double cpuUsPerRow = 0;
 };
 
-Playback playerRows()
+Playback playerRows(bool withLines)
 {
     std::vector<ScriptStep> rows;
     for (int index = 0; index < ScriptRows; ++index)
@@ -185,7 +189,7 @@ Playback playerRows()
     QElapsedTimer clock;
     clock.start();
     std::vector<double> times;
-    const double cpuMs = play(rows, [&](const QString&) { times.push_back(nowMs(clock)); });
+    const double cpuMs = play(rows, [&](const QString&) { times.push_back(nowMs(clock)); }, withLines);
     if (times.size() != ScriptRows)
         std::printf("  warning: %zu rows logged of %d\n", times.size(), ScriptRows);
     const std::vector<double>& rowUs = timedApplication().rowEventUs;
@@ -355,14 +359,17 @@ int main(int argc, char* argv[])
     std::printf("script player, simulated port, log pane shown (platform %s)\n",
                 qPrintable(QGuiApplication::platformName()));
     const Gaps bare = bareTicks();
-    const Playback player = playerRows();
     printGaps("bare 1 ms precise QTimer:", bare, "ticks/s");
-    printGaps("player, 2000 data rows:", player.gaps, "rows/s ");
-    std::printf("  rows/s against 1,000:     %6.3f (goal >= 0.990)\n", player.gaps.perSecond / 1000);
-    std::printf("  rows/s against bare timer: %6.3f\n", player.gaps.perSecond / bare.perSecond);
-    std::printf("  GUI thread per row: the row's event median %.0f us, p99 %.0f us (goal median <= 100 us);\n"
-                "    all of the thread's CPU time (repaints, deferred updates, event loop) %.0f us\n",
-                player.rowUsMedian, player.rowUsP99, player.cpuUsPerRow);
+    for (const bool withLines : {false, true}) {
+        const Playback player = playerRows(withLines);
+        std::printf("with the Lines window %s:\n", withLines ? "open, its diagram following" : "closed");
+        printGaps("player, 2000 data rows:", player.gaps, "rows/s ");
+        std::printf("  rows/s against 1,000:     %6.3f (goal >= 0.990)\n", player.gaps.perSecond / 1000);
+        std::printf("  rows/s against bare timer: %6.3f\n", player.gaps.perSecond / bare.perSecond);
+        std::printf("  GUI thread per row: the row's event median %.0f us, p99 %.0f us (goal median <= 100 us);\n"
+                    "    all of the thread's CPU time (repaints, deferred updates, event loop) %.0f us\n",
+                    player.rowUsMedian, player.rowUsP99, player.cpuUsPerRow);
+    }
     printSchedule();
 
     std::printf("lateness of a %d ms wait (goal: player median <= 0.3 ms)\n", WaitMilliseconds);

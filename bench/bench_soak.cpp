@@ -5,6 +5,7 @@
 //   bench_soak [minutes]     2 by default; 60 for a real soak
 #include "app/Application.h"
 #include "script/Commands.h"
+#include "script/StepTimer.h"
 #include "tests/ProgramTest.h"
 #include "tests/ScriptFile.h"
 #include "tests/WindowParts.h"
@@ -94,9 +95,12 @@ int main(int argc, char* argv[])
     qputenv("MMP_PORT", "sim");
     preparePlatform();
     QApplication application(argc, argv);
-    const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 2;
-    if (minutes <= 0) {
-        std::fprintf(stderr, "usage: bench_soak [minutes]\n");
+    // "--lines" soaks with the Lines window open, its diagram following the port.
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool withLines = arguments.removeAll(QStringLiteral("--lines")) > 0;
+    const double minutes = arguments.isEmpty() ? 2 : arguments.first().toDouble();
+    if (minutes <= 0 || arguments.size() > 1) {
+        std::fprintf(stderr, "usage: bench_soak [--lines] [minutes]\n");
         return 2;
     }
     prepareApplicationForTest(QStringLiteral("bench_soak"));
@@ -108,12 +112,15 @@ int main(int argc, char* argv[])
     windows.main.SpeedButton1Click();
     windows.testPanel.showPanel();
     windows.testPanel.SpeedButton2Click();
+    if (withLines)
+        windows.lines.showWindow();
     part<QCheckBox>(windows.main, "LoopBox")->setChecked(true);
     windows.main.PlayClick();
 
-    std::printf("soak for %.0f min: %d-row looping script with a %d ms wait row, Test Panel scanning, log "
+    std::printf("soak for %.0f min: %d-row looping script with a %d ms wait row, Test Panel scanning, %s, log "
                 "cleared near %d characters (platform %s)\n",
-                minutes, SoakRows, WaitMilliseconds, pane.activityLog().capacity() - ClearMargin,
+                minutes, SoakRows, WaitMilliseconds, withLines ? "Lines window open" : "Lines window closed",
+                pane.activityLog().capacity() - ClearMargin,
                 qPrintable(QGuiApplication::platformName()));
 
     int clears = 0;
@@ -141,7 +148,7 @@ int main(int argc, char* argv[])
         std::printf("  %6.1f min  %7.2f MiB  %4d clears", elapsed, mib, clears);
         if (settled.size() >= 2)
             std::printf("  slope since minute 1: %+.3f MiB/min", slope(settled));
-        std::printf("%s\n", part<QTimer>(windows.main, "Timer2")->isActive() || part<QTimer>(windows.main, "Timer1")->isActive() ? "" : "  (stopped)");
+        std::printf("%s\n", part<StepTimer>(windows.main, "Timer2")->isActive() || part<WaitTimer>(windows.main, "Timer1")->isActive() ? "" : "  (stopped)");
         std::fflush(stdout);
         if (elapsed >= minutes)
             QCoreApplication::quit();

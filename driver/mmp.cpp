@@ -1,11 +1,13 @@
-// The driver's entry points: the five of every driver, and two optional ones that the program looks up
-// at run time (MMPGetLastError, MMPSelectPort). The backend is chosen on the first call and kept, so
-// reads and writes made before MMPOpen already reach it; MMPSelectPort puts another in its place.
+// The driver's entry points: the five of every driver, and optional ones that the program looks up at
+// run time (MMPGetLastError, MMPSelectPort, and MMPSim... for the simulated port's inputs). The backend
+// is chosen on the first call and kept, so reads and writes made before MMPOpen already reach it;
+// MMPSelectPort puts another in its place.
 
 #include "port/mmp.h"
 #include "port/mmpOptional.h"
 
 #include "port/RegisterMap.h"
+#include "port/SimulatedInputsAbi.h"
 
 #include "driver/DirectPort.h"
 #include "driver/Ieee1284Port.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -115,9 +118,19 @@ Result failingAs(Result failure, Operation&& operation) noexcept
 
 constexpr int32_t Failed = 1;
 
+// The simulated port, when it is the one in use.
+mmp::SimulatedPort* simulatedPort()
+{
+    return dynamic_cast<mmp::SimulatedPort*>(&driver().port());
+}
+
 }  // namespace
 
 extern "C" {
+
+int32_t MMPSimGetStatus(void) noexcept;
+int32_t MMPSimSetStatus(int32_t status) noexcept;
+int32_t MMPSimSetLoopback(int32_t on) noexcept;
 
 int32_t MMPOpen(void) noexcept
 {
@@ -174,4 +187,35 @@ int32_t MMPSelectPort(const char* setting) noexcept
     });
 }
 
+int32_t MMPSimGetStatus(void) noexcept
+{
+    return failingAs(-1, [] {
+        const auto* simulated = simulatedPort();
+        return simulated ? int32_t{simulated->status()} : -1;
+    });
+}
+
+int32_t MMPSimSetStatus(int32_t status) noexcept
+{
+    return failingAs(Failed, [status] {
+        auto* simulated = simulatedPort();
+        return simulated && simulated->setInputs(static_cast<std::uint8_t>(status)) ? 0 : Failed;
+    });
+}
+
+int32_t MMPSimSetLoopback(int32_t on) noexcept
+{
+    return failingAs(Failed, [on] {
+        auto* simulated = simulatedPort();
+        if (!simulated)
+            return Failed;
+        simulated->setLoopback(on != 0);
+        return 0;
+    });
+}
+
 }  // extern "C"
+
+static_assert(std::is_same_v<decltype(&MMPSimGetStatus), MMPSimGetStatusFunction>);
+static_assert(std::is_same_v<decltype(&MMPSimSetStatus), MMPSimSetStatusFunction>);
+static_assert(std::is_same_v<decltype(&MMPSimSetLoopback), MMPSimSetLoopbackFunction>);

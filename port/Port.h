@@ -1,17 +1,19 @@
 #pragma once
 
 #include "port/DriverExtras.h"
+#include "port/PortAccess.h"
 #include "port/RegisterMap.h"
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class LogSink;
 
 // The program's one way to the parallel port: the driver's five operations, the record of the data
 // register (PortData) and the operations on it, and the read-back line. Nothing else calls the driver.
 // Every operation runs to completion on the GUI thread; lines are active-low (a line is on when its
-// bit is 0).
+// bit is 0). Every read and write is announced, with its time, to the listeners that joined.
 class Port {
 public:
     explicit Port(DriverExtras extras = DriverExtras()) : extras_(std::move(extras)) {}
@@ -31,6 +33,8 @@ public:
     // Closes the driver and has it take another port, as DriverExtras::selectPort; the next
     // initialisation opens that one.
     void selectPort(const QString& setting);
+    // The driver's identification text; empty until the initialisation asked for it.
+    QString identification() const;
 
     // The program's record of the data register. It is not kept in step with the register: only the
     // recording operations below and the Test Panel change it.
@@ -52,8 +56,23 @@ public:
     // The low 8 bits of the status register.
     std::uint8_t readStatus();
 
+    // Listeners are told of each access after its driver call returned, in the order they joined and the
+    // order of the accesses. A listener leaves before it is destroyed, never while it is being told.
+    void join(PortListener& listener);
+    void leave(PortListener& listener);
+    // Tells the listeners that the simulated port's inputs now give status.
+    void announceInputs(std::uint8_t status);
+
 private:
     std::uint8_t readDataByte();
+    std::uint32_t inp(std::int32_t address);
+    void outp(std::int32_t address, std::uint8_t value);
+    void announce(std::int32_t address, std::uint32_t value, PortAccess::Kind kind);
+
+    std::vector<PortListener*> listeners_;
+    // The accesses being announced; more join it while listeners announce switched inputs.
+    std::vector<PortAccess> queued_;
+    bool announcing_ = false;
 
     DriverExtras extras_;
     bool open_ = false;

@@ -120,6 +120,31 @@ private slots:
         }
     }
 
+    // The Port menu offers the toolbar buttons' commands exactly while the buttons are offered, and Lines.
+    void portMenuFollowsTheDriverButtons()
+    {
+        ProgramWindows windows;
+        windows.showMain();
+        const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
+        QCOMPARE(item("Lines1")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(item("InitialiseDriver1")->text(), QStringLiteral("&Initialise Driver"));
+        QVERIFY(item("InitialiseDriver1")->isEnabled() && !item("TestPanel1")->isEnabled());
+        fakemmp::setOpenResults({1});
+        item("InitialiseDriver1")->trigger();
+        QVERIFY(item("InitialiseDriver1")->isEnabled() && !item("TestPanel1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton1")->isVisible());
+        item("InitialiseDriver1")->trigger();
+        QVERIFY(!item("InitialiseDriver1")->isEnabled() && item("TestPanel1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton2")->isVisible());
+        QCOMPARE(fakemmp::journal().front(), "MMPOpen() = 1");
+
+        item("TestPanel1")->trigger();
+        QVERIFY(windows.testPanel.isVisible());
+        QVERIFY(!windows.lines.isVisible());
+        item("Lines1")->trigger();
+        QVERIFY(windows.lines.isVisible());
+    }
+
     void driverInitialisation_data()
     {
         QTest::addColumn<std::optional<std::vector<char>>>("id");

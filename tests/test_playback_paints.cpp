@@ -47,10 +47,13 @@ struct Pacing {
     QString log;
     bool rowsRunning = true;
     int paintsLogged = 0;
-    PlaybackPacer pacer{painted.window,
-                        {[this] { note("a"); }, [this] { note("b"); }},
-                        [this] { return rowsRunning; },
-                        std::chrono::hours(1)};
+    PlaybackPacer pacer{[this] { return rowsRunning; }, nullptr, std::chrono::hours(1)};
+
+    Pacing()
+    {
+        pacer.join(painted.window, [this] { note("a"); });
+        pacer.join(painted.window, [this] { note("b"); });
+    }
 
     void note(const QString& what)
     {
@@ -132,6 +135,29 @@ private slots:
         QCOMPARE(pacing.log, QStringLiteral("a"));
         for (int row = 0; row < 4; ++row)
             pacing.row();
+        QCOMPARE(pacing.log, QStringLiteral("apbp"));
+    }
+
+    // A second window joins without a catch-up of its own: its repaint takes a gap of its own after the
+    // first window's steps; its updates are held back until then.
+    void anotherWindowJoinsTheRegistry()
+    {
+        Pacing pacing;
+        PaintedWindow other;
+        pacing.pacer.join(other.window);
+        pacing.pacer.setActive(true);
+        pacing.paintsLogged = pacing.painted.child->paints;
+        const int otherPaints = other.child->paints;
+        pacing.pacer.frameDue();
+        for (int row = 0; row < 4; ++row) {
+            other.change();
+            pacing.row();
+        }
+        QCOMPARE(pacing.log, QStringLiteral("apbp"));
+        QCOMPARE(other.child->paints, otherPaints);
+        other.change();
+        pacing.row();
+        QCOMPARE(other.child->paints, otherPaints + 1);
         QCOMPARE(pacing.log, QStringLiteral("apbp"));
     }
 

@@ -14,6 +14,7 @@
 #include "ui/DataControls.h"
 #include "ui/DesktopNotice.h"
 #include "ui/Handlers.h"
+#include "ui/LinesWindow.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
 #include "ui/PlaybackPacer.h"
@@ -76,7 +77,6 @@ TWin2kAppForm::TWin2kAppForm(Port& port, QWidget* parent) : QMainWindow(parent),
 
     createActions();
     createMenu();
-    createPortMenu();
     createToolBar();
     createClientArea();
     createTimers();
@@ -108,6 +108,11 @@ void TWin2kAppForm::setSecondaryWindows(TAboutBox& about, TForm1& testPanel)
 {
     about_ = &about;
     testPanel_ = &testPanel;
+}
+
+void TWin2kAppForm::setLinesWindow(LinesWindow& lines)
+{
+    lines_ = &lines;
 }
 
 LogSink& TWin2kAppForm::log()
@@ -184,6 +189,7 @@ void TWin2kAppForm::createMenu()
     Script1->addAction(StopAction);
     StopOff1 = newAction("StopOff1", QStringLiteral("Stop/&Off"), QString(), QKeySequence(Qt::Key_F7));
     Script1->addAction(StopOff1);
+    createPortMenu();
 }
 
 void TWin2kAppForm::createToolBar()
@@ -331,8 +337,9 @@ void TWin2kAppForm::createPlayer()
     connect(playbackPriority_, &PlaybackPriority::notice, this, &showDesktopNotice);
     player_->setPriority(playbackPriority_);
     // The log and the record's views repaint in gaps of their own: together they take longer than one.
-    playbackPacer_ = new PlaybackPacer(*this, {[this] { RichEdit1->catchUp(); }, [this] { catchUpRecordViews(); }},
-                                       [this] { return player_->isPlaying() && !player_->isWaiting(); });
+    playbackPacer_ = new PlaybackPacer([this] { return player_->isPlaying() && !player_->isWaiting(); }, this);
+    playbackPacer_->join(*this, [this] { RichEdit1->catchUp(); });
+    playbackPacer_->join(*this, [this] { catchUpRecordViews(); });
     connect(player_, &ScriptPlayer::playingChanged, this, &TWin2kAppForm::setPlaybackUpdates);
     connect(player_, &ScriptPlayer::indicatorChanged, LMDLabel2, [this](bool shown) {
         LMDLabel2->setVisible(shown);
@@ -351,6 +358,9 @@ void TWin2kAppForm::connectHandlers()
     connect(Play1, &QAction::triggered, this, [this] { runHandler([this] { PlayClick(); }); });
     connect(StopAction, &QAction::triggered, this, [this] { runHandler([this] { StopClick(); }); });
     connect(StopOff1, &QAction::triggered, this, [this] { runHandler([this] { StopOff1Click(); }); });
+    connect(InitialiseDriver1, &QAction::triggered, this, [this] { runHandler([this] { SpeedButton1Click(); }); });
+    connect(TestPanel1, &QAction::triggered, this, [this] { runHandler([this] { SpeedButton2Click(); }); });
+    connect(Lines1, &QAction::triggered, this, [this] { runHandler([this] { Lines1Execute(); }); });
     connect(LoopBox, &QCheckBox::toggled, this, [this] { runHandler([this] { LoopBoxClick(); }); });
     connect(LMDButtonPanel1Buttons[0], &QToolButton::clicked, this,
             [this] { runHandler([this] { LMDButtonPanel1Buttons0Click(); }); });
@@ -397,12 +407,20 @@ void TWin2kAppForm::showDriverInitialised()
     ToolBar1->layout()->activate();
     SpeedButton2->setEnabled(true);
     LMDButtonPanel1->show();
+    InitialiseDriver1->setEnabled(false);
+    TestPanel1->setEnabled(true);
 }
 
 void TWin2kAppForm::SpeedButton2Click()
 {
     Q_ASSERT(testPanel_);
     testPanel_->showPanel();
+}
+
+void TWin2kAppForm::Lines1Execute()
+{
+    Q_ASSERT(lines_);
+    lines_->showWindow();
 }
 
 void TWin2kAppForm::FileExit1Execute()

@@ -9,6 +9,7 @@ class DBEdit;
 class DBGrid;
 class DBNavigator;
 class DataSet;
+class LinesWindow;
 class LogFileSaver;
 class LogPane;
 class LogSink;
@@ -46,6 +47,10 @@ public:
     void setSecondaryWindows(TAboutBox& about, TForm1& testPanel);
     // The port choice that Port > Choose Port... shows and changes.
     void setPortSelection(PortSelection& selection);
+    // The window that Port > Lines shows; created after the Test Panel.
+    void setLinesWindow(LinesWindow& lines);
+    // The registry of views that catch up and repaint between a playing script's rows.
+    PlaybackPacer& playbackPacer() { return *playbackPacer_; }
     // The layout is designed for a text height of 13 pixels and scaled by the default font's.
     double layoutScale() const { return scale_; }
 
@@ -78,6 +83,7 @@ public:
     void LMDButtonPanel1Buttons4Click();
     void LMDButtonPanel1Buttons5Click();
     void ChoosePort1Execute();
+    void Lines1Execute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +92,7 @@ private:
     QAction* newAction(const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut);
     void createActions();
     void createMenu();
+    void createPortMenu();
     void createToolBar();
     void createClientArea();
     void createButtonPanel(QWidget* client);
@@ -106,7 +113,6 @@ private:
     void storePendingScriptEdits();
     void createLogSaving();
     void createScriptFiles();
-    void createPortMenu();
 
     // Components.
     QMenuBar* MainMenu1 = nullptr;
@@ -126,6 +132,9 @@ private:
     QAction* StopOff1 = nullptr;
     QMenu* Port1 = nullptr;
     QAction* ChoosePort1 = nullptr;
+    QAction* InitialiseDriver1 = nullptr;
+    QAction* TestPanel1 = nullptr;
+    QAction* Lines1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton3 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -159,6 +168,7 @@ private:
     QPointer<TAboutBox> about_;
     QPointer<TForm1> testPanel_;
     PortSelection* portSelection_ = nullptr;
+    QPointer<LinesWindow> lines_;
     double scale_ = 1.0;
     QAction* speedButton1Item_ = nullptr;
     QAction* speedButton2Item_ = nullptr;

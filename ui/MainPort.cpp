@@ -1,4 +1,5 @@
-// The main window's Port menu: the choice of the port that the driver opens.
+// The main window's Port menu: the driver's initialisation, the Test Panel, the Lines window and the
+// choice of the port that the driver opens.
 
 #include "ui/Main.h"
 
@@ -16,7 +17,17 @@ void TWin2kAppForm::createPortMenu()
 {
     Port1 = MainMenu1->addMenu(QStringLiteral("&Port"));
     Port1->setObjectName(QStringLiteral("Port1"));
-    Port1->menuAction()->setProperty("hint", QStringLiteral("Parallel port commands"));
+    Port1->menuAction()->setProperty("hint", QStringLiteral("Port related commands"));
+    // The toolbar buttons' commands, offered exactly while their buttons are.
+    InitialiseDriver1 = newAction("InitialiseDriver1", QStringLiteral("&Initialise Driver"),
+                                  QStringLiteral("MMP|Initialize MMP Driver"), {});
+    Port1->addAction(InitialiseDriver1);
+    TestPanel1 = newAction("TestPanel1", QStringLiteral("&Test Panel"), QStringLiteral("Test Panel|Open Test Panel"), {});
+    TestPanel1->setEnabled(false);
+    Port1->addAction(TestPanel1);
+    Lines1 = newAction("Lines1", QStringLiteral("&Lines"),
+                       QStringLiteral("Lines|Show the port's lines and their timing"), QKeySequence(Qt::Key_F8));
+    Port1->addAction(Lines1);
     ChoosePort1 = newAction("ChoosePort1", QStringLiteral("&Choose Port..."),
                             QStringLiteral("Choose Port|Choose the port that the driver opens"), {});
     Port1->addAction(ChoosePort1);

@@ -13,6 +13,7 @@ public:
     // Switching off paints what is still pending at once.
     void setActive(bool active);
     bool isActive() const { return active_; }
+    QWidget& window() const { return window_; }
     // Paints what changed since the last release, now.
     void releasePendingPaint();
 

@@ -1,15 +1,41 @@
 #include "ui/PlaybackPacer.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
-PlaybackPacer::PlaybackPacer(QWidget& window, std::vector<std::function<void()>> catchUps,
-                             std::function<bool()> rowsRunning, std::chrono::milliseconds interval)
-    : QObject(&window), paints_(window), catchUps_(std::move(catchUps)), rowsRunning_(std::move(rowsRunning))
+PlaybackPacer::PlaybackPacer(std::function<bool()> rowsRunning, QObject* parent, std::chrono::milliseconds interval)
+    : QObject(parent), rowsRunning_(std::move(rowsRunning))
 {
-    Q_ASSERT(!catchUps_.empty() && rowsRunning_ && interval.count() > 0);
+    Q_ASSERT(rowsRunning_ && interval.count() > 0);
     interval_.setInterval(interval);
     connect(&interval_, &QTimer::timeout, this, &PlaybackPacer::frameDue);
+}
+
+void PlaybackPacer::join(QWidget& window, std::function<void()> catchUp)
+{
+    PaintThrottle& throttle = throttleOf(window);
+    if (catchUp)
+        steps_.push_back({std::move(catchUp), nullptr});
+    steps_.push_back({{}, &throttle});
+    // A view joining mid-interval waits for the next one.
+    if (nextStep_ == stepCount() - (catchUp ? 2 : 1))
+        nextStep_ = stepCount();
+}
+
+PaintThrottle& PlaybackPacer::throttleOf(QWidget& window)
+{
+    const auto found = std::find_if(throttles_.begin(), throttles_.end(),
+                                    [&window](const QPointer<PaintThrottle>& throttle) {
+                                        return throttle && &throttle->window() == &window;
+                                    });
+    if (found != throttles_.end())
+        return **found;
+    // The window owns its throttle, so the two go together.
+    auto* throttle = new PaintThrottle(window);
+    throttle->setActive(active_);
+    throttles_.emplace_back(throttle);
+    return *throttle;
 }
 
 void PlaybackPacer::setActive(bool active)
@@ -22,7 +48,10 @@ void PlaybackPacer::setActive(bool active)
         interval_.start();
     else
         interval_.stop();
-    paints_.setActive(active);
+    for (const QPointer<PaintThrottle>& throttle : throttles_) {
+        if (throttle)
+            throttle->setActive(active);
+    }
 }
 
 void PlaybackPacer::frameDue()
@@ -45,10 +74,11 @@ void PlaybackPacer::rowPlayed()
 void PlaybackPacer::runStep(int step)
 {
     Q_ASSERT(step >= 0 && step < stepCount());
-    if (step % 2 == 0)
-        catchUps_[static_cast<std::size_t>(step / 2)]();
-    else
-        paints_.releasePendingPaint();
+    const Step& current = steps_[static_cast<std::size_t>(step)];
+    if (current.catchUp)
+        current.catchUp();
+    else if (current.throttle)
+        current.throttle->releasePendingPaint();
 }
 
 void PlaybackPacer::runInNextGap(int step)

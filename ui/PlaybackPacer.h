@@ -3,27 +3,34 @@
 #include "ui/PaintThrottle.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <functional>
 #include <vector>
 
-// Paces the views' work to a playing script's rows. Once per interval each group of views catches up on
-// what it deferred and the window repaints what that changed. Every catch-up and every repaint runs right
-// after a row, in the gap before the next one, one of them per gap, so none of them delays a row. While no
-// rows run (a wait), all of them run when the interval has passed.
+class QWidget;
+
+// Paces the views' work to a playing script's rows: one registry that every view joins. Once per interval
+// each view that joined catches up on what it deferred and its window repaints what that changed. Every
+// catch-up and every repaint runs right after a row, in the gap before the next one, one of them per gap,
+// so none of them delays a row. While no rows run (a wait), all of them run when the interval has passed.
 //
 // Emits nothing; the callbacks it is given run from the event loop and may do anything but delete it.
 class PlaybackPacer : public QObject {
 public:
     static constexpr std::chrono::milliseconds DefaultInterval{40};
 
-    // Each of catchUps brings a group of deferred views up to date; rowsRunning tells whether rows are
-    // being played one step apart.
-    PlaybackPacer(QWidget& window, std::vector<std::function<void()>> catchUps, std::function<bool()> rowsRunning,
-                  std::chrono::milliseconds interval = DefaultInterval);
+    // rowsRunning tells whether rows are being played one step apart.
+    explicit PlaybackPacer(std::function<bool()> rowsRunning, QObject* parent = nullptr,
+                           std::chrono::milliseconds interval = DefaultInterval);
 
-    // While active the window's repaints are held back; switching off repaints what is pending at once.
+    // A view joins: while the pacer is active its window's repaints are held back. Each interval, its
+    // catchUp (if any) brings it up to date in a gap of its own, and its window repaints in the next. Views
+    // are served in the order they joined; a window that is destroyed leaves by itself.
+    void join(QWidget& window, std::function<void()> catchUp = {});
+
+    // While active the windows' repaints are held back; switching off repaints what is pending at once.
     void setActive(bool active);
     bool isActive() const { return active_; }
     // A row has just run.
@@ -32,13 +39,19 @@ public:
     void frameDue();
 
 private:
-    // Step 2k is the k-th group's catch-up, step 2k + 1 the repaint after it.
-    int stepCount() const { return 2 * static_cast<int>(catchUps_.size()); }
+    struct Step {
+        // A catch-up when set, else the repaint of throttle's window.
+        std::function<void()> catchUp;
+        QPointer<PaintThrottle> throttle;
+    };
+
+    int stepCount() const { return static_cast<int>(steps_.size()); }
+    PaintThrottle& throttleOf(QWidget& window);
     void runStep(int step);
     void runInNextGap(int step);
 
-    PaintThrottle paints_;
-    std::vector<std::function<void()>> catchUps_;
+    std::vector<Step> steps_;
+    std::vector<QPointer<PaintThrottle>> throttles_;
     std::function<bool()> rowsRunning_;
     QTimer interval_;
     bool active_ = false;

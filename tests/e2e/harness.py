@@ -379,11 +379,12 @@ class Program:
         self.main = None
         self.layout = None
 
-    def start(self):
+    def start(self, driver_dir=None):
+        """Starts the program with the recording driver, or the driver in driver_dir."""
         environment = self.desktop.environment(self.home)
         environment.update({
             "QT_QPA_PLATFORM": "xcb",
-            "LD_LIBRARY_PATH": str(self.suite.journal_driver_dir),
+            "LD_LIBRARY_PATH": str(driver_dir or self.suite.journal_driver_dir),
             "MMP_JOURNAL": str(self.journal_path),
         })
         step(f"start {self.suite.program} (HOME {self.home})")

@@ -1,5 +1,6 @@
 #include "tests/fake/FakeMmp.h"
 
+#include "port/SimulatedInputsAbi.h"
 #include "port/mmp.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ struct State {
     std::uint32_t data = 0xFF;
     std::uint32_t control = 0x0C;
     std::uint32_t upperBits = 0;
+    bool loopback = false;
     std::deque<std::uint32_t> queuedReads;
 };
 
@@ -83,6 +85,12 @@ std::uint32_t readData()
     return value;
 }
 
+std::uint32_t status()
+{
+    auto& s = state();
+    return s.loopback ? loopbackStatus(static_cast<std::uint8_t>(s.data)) : s.status;
+}
+
 }  // namespace
 
 namespace fakemmp {
@@ -134,7 +142,7 @@ uint32_t MMPInp(int32_t port) noexcept
     if (port == DataPort)
         value = readData();
     else if (port == StatusPort)
-        value = state().status;
+        value = status();
     else if (port == ControlPort)
         value = state().control;
     record("MMPInp(0x%X) = 0x%02X", static_cast<unsigned>(port), static_cast<unsigned>(value));
@@ -151,5 +159,33 @@ int32_t MMPOutp(int32_t port, int32_t value) noexcept
     record("MMPOutp(0x%X, 0x%02X) = 0", static_cast<unsigned>(port), static_cast<unsigned>(value));
     return 0;
 }
+
+#ifndef FAKE_MMP_FIVE_ONLY
+
+int32_t MMPSimGetStatus(void) noexcept
+{
+    const std::uint32_t value = status();
+    record("MMPSimGetStatus() = 0x%02X", static_cast<unsigned>(value));
+    return static_cast<int32_t>(value);
+}
+
+int32_t MMPSimSetStatus(int32_t value) noexcept
+{
+    auto& s = state();
+    const int32_t result = s.loopback ? 1 : 0;
+    if (!s.loopback)
+        s.status = (s.status & ~std::uint32_t{StatusInputBits}) | (static_cast<std::uint32_t>(value) & StatusInputBits);
+    record("MMPSimSetStatus(0x%02X) = %d", static_cast<unsigned>(value), static_cast<int>(result));
+    return result;
+}
+
+int32_t MMPSimSetLoopback(int32_t on) noexcept
+{
+    state().loopback = on != 0;
+    record("MMPSimSetLoopback(%d) = 0", static_cast<int>(on));
+    return 0;
+}
+
+#endif
 
 }  // extern "C"

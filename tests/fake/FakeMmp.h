@@ -15,8 +15,18 @@
 //     MMPInp(0x378) = 0xFF
 //     MMPInp(0x379) = 0x78
 //     MMPClose() = 0
+// It also has the optional entry points for the simulated port's inputs (port/SimulatedInputsAbi.h),
+// journaled the same way ("MMPSimSetStatus(0x70) = 0"): switching sets the status register's five input
+// bits, the loopback makes it follow the data register. Built with FAKE_MMP_FIVE_ONLY it has only the five
+// required entry points, as a substitute driver may.
 // When the environment variable MMP_JOURNAL names a file, each line is also appended to it and flushed
 // at once, so that a test can follow a running program; the first such line says so on standard error.
+extern "C" {
+int32_t MMPSimGetStatus(void) noexcept;
+int32_t MMPSimSetStatus(int32_t status) noexcept;
+int32_t MMPSimSetLoopback(int32_t on) noexcept;
+}
+
 namespace fakemmp {
 
 // Empty journal; the data register holds 0xFF and the control register 0x0C, both reading back what is
