@@ -46,6 +46,8 @@ QString askFilePath(QWidget* parent, const FileDialogSettings& settings, const Q
     QFileDialog dialog(parent);
     dialog.setIconProvider(&iconProvider);
     dialog.setObjectName(settings.objectName);
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
     dialog.setAcceptMode(settings.mode);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(settings.filters);

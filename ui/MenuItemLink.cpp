@@ -6,13 +6,15 @@ namespace {
 
 void copyLook(const QAction* action, QAction* item)
 {
-    item->setText(action->text());
+    // The menu shows what follows a tab as the item's key. The key itself belongs to the action alone: as a
+    // shortcut of the item too, it would be taken twice whenever the menu bar has the focus (after Alt), and
+    // two owners of one key make Qt run neither.
+    const QKeySequence key = action->shortcut();
+    item->setText(key.isEmpty() ? action->text()
+                                : action->text() + u'\t' + key.toString(QKeySequence::NativeText));
     item->setIcon(action->icon());
     item->setEnabled(action->isEnabled());
     item->setProperty("hint", action->property("hint"));
-    // Shown in the menu; the key itself belongs to the action.
-    item->setShortcut(action->shortcut());
-    item->setShortcutContext(Qt::WidgetShortcut);
 }
 
 }  // namespace

@@ -17,17 +17,37 @@ QMargins frameMargins(const QWidget& window)
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// Where the window's client area stands when the window, frame included, is centred on its screen.
+const QScreen* screenOf(const QWidget& window)
+{
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+// A window larger than its screen's available area, frame included, is made smaller, down to that area
+// where its minimum size allows.
+void fitToScreen(QWidget& window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+    const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
+    if (fitted != window.size())
+        window.resize(fitted);
+}
+
+// Where the window's client area stands when the window, frame included, is centred on the available area
+// of its screen. A frame that is still larger than the area starts at the area's top-left corner, so its
+// title bar stays on the screen.
 std::optional<QPoint> centredClientCorner(const QWidget& window)
 {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     if (!screen)
         return std::nullopt;
     const QMargins margins = frameMargins(window);
     const QSize frame = window.size().grownBy(margins);
     const QRect area = screen->availableGeometry();
-    return area.topLeft() + QPoint((area.width() - frame.width()) / 2 + margins.left(),
-                                   (area.height() - frame.height()) / 2 + margins.top());
+    return area.topLeft() + QPoint(qMax(0, (area.width() - frame.width()) / 2) + margins.left(),
+                                   qMax(0, (area.height() - frame.height()) / 2) + margins.top());
 }
 
 // Follows one window from its centring until it stands in its frame, centring it again whenever it is not
@@ -76,6 +96,7 @@ private:
 
     void centre()
     {
+        fitToScreen(window_);
         const std::optional<QPoint> corner = centredClientCorner(window_);
         if (corner && *corner != window_.geometry().topLeft()) {
             // move() takes the frame's corner as Qt knows the frame, which may lag behind the window manager.
