@@ -246,7 +246,8 @@ private slots:
             centreOnScreen(*window);
             window->show();
         }
-        QTRY_COMPARE(resizable.size(), QSize(area.width(), area.height() + 40));
+        QTRY_COMPARE(resizable.frameGeometry().width(), area.width());
+        QCOMPARE(resizable.height(), area.height() + 40);
         QTRY_COMPARE(resizable.frameGeometry().topLeft(), QPoint(area.left(), area.top()));
         QCOMPARE(fixed.size(), tooLarge);
         QTRY_COMPARE(fixed.frameGeometry().topLeft(), area.topLeft());

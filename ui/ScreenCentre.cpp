@@ -23,16 +23,22 @@ const QScreen* screenOf(const QWidget& window)
 }
 
 // A window larger than its screen's available area, frame included, is made smaller, down to that area
-// where its minimum size allows.
-void fitToScreen(QWidget& window)
+// where its minimum size allows. True when it was resized.
+bool fitToScreen(QWidget& window)
 {
     const QScreen* screen = screenOf(window);
     if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+        return false;
+    QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+    // Between whole scales the window's edges and the frame's are rounded to device pixels each on its own;
+    // a pixel to spare keeps the rounded frame on the screen.
+    if (screen->devicePixelRatio() != qRound(screen->devicePixelRatio()))
+        room -= QSize(1, 1);
     const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
-    if (fitted != window.size())
-        window.resize(fitted);
+    if (fitted == window.size())
+        return false;
+    window.resize(fitted);
+    return true;
 }
 
 // Where the window's client area stands when the window, frame included, is centred on the available area
@@ -96,7 +102,6 @@ private:
 
     void centre()
     {
-        fitToScreen(window_);
         const std::optional<QPoint> corner = centredClientCorner(window_);
         if (corner && *corner != window_.geometry().topLeft()) {
             // move() takes the frame's corner as Qt knows the frame, which may lag behind the window manager.
@@ -118,6 +123,13 @@ private:
             exposedFor_.start();
         if (!framedFor_.isValid() && !frameMargins(window_).isNull())
             framedFor_.start();
+        // Resized only once the window manager has framed it: a window manager still taking the window over
+        // may map it at the size it was first given and drop a resize asked meanwhile.
+        if ((framedFor_.isValid() || exposedFor_.elapsed() >= FrameWait) && fitToScreen(window_)) {
+            if (framedFor_.isValid())
+                framedFor_.restart();
+            return;
+        }
         if ((framedFor_.isValid() && framedFor_.elapsed() >= FramedWait) ||
             (!framedFor_.isValid() && exposedFor_.elapsed() >= FrameWait))
             finish();
