@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <memory>
 
@@ -87,6 +88,17 @@ private slots:
         if (window != "main" && window != "panel" && window != "about")
             parent = part<QWidget>(windows_->main, window);
         QCOMPARE(accessible(part<QWidget>(*parent, control))->text(QAccessible::Name), name);
+    }
+
+    // An open menu's item is named by its caption; its key is its accelerator.
+    void menuItemsAreNamedByTheirCaptions()
+    {
+        auto* file = part<QMenu>(windows_->main, "File1");
+        file->popup(QPoint());
+        QAccessibleInterface* save = accessible(file)->child(0);
+        QCOMPARE(save->text(QAccessible::Name), QStringLiteral("Save"));
+        QCOMPARE(save->text(QAccessible::Accelerator), QKeySequence(Qt::CTRL | Qt::Key_S).toString());
+        file->hide();
     }
 
     // Walking the accessibility tree as a screen reader does, no button, box, edit or grid that is shown goes

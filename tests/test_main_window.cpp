@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -99,16 +100,21 @@ private slots:
             titles << menu->text();
         QCOMPARE(titles, QStringList({"&File", "&Help", "&Script"}));
         const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
-        // The item shows the action's key after a tab; the key itself is the action's alone.
-        QCOMPARE(item("FileSaveItem")->text(), QStringLiteral("&Save\tCtrl+S"));
-        QVERIFY(item("FileSaveItem")->shortcut().isEmpty());
+        // The key is the action's alone; the item shows it while its menu is open.
+        QCOMPARE(item("FileSaveItem")->text(), QStringLiteral("&Save"));
         QCOMPARE(item("FileSave1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(item("FileSaveItem")->shortcut().isEmpty());
+        auto* file = windows.main.findChild<QMenu*>("File1");
+        file->popup(QPoint());
+        QCOMPARE(item("FileSaveItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        file->hide();
+        QVERIFY(item("FileSaveItem")->shortcut().isEmpty());
         QCOMPARE(item("FileSaveAsItem")->text(), QStringLiteral("Save &As..."));
         QCOMPARE(item("FileExitItem")->text(), QStringLiteral("E&xit"));
         QCOMPARE(item("HelpAboutItem")->text(), QStringLiteral("&About..."));
         QCOMPARE(item("LoadScript")->text(), QStringLiteral("&Load..."));
         QCOMPARE(item("SaveScript")->text(), QStringLiteral("&Save..."));
-        QCOMPARE(item("Play")->text(), QStringLiteral("&Play\tF5"));
+        QCOMPARE(item("Play")->text(), QStringLiteral("&Play"));
         const std::pair<const char*, Qt::Key> scriptKeys[] = {{"LoadScript", Qt::Key_F2}, {"SaveScript", Qt::Key_F3},
                                                               {"Clear", Qt::Key_F4},      {"Play1", Qt::Key_F5},
                                                               {"Stop", Qt::Key_F6},       {"StopOff1", Qt::Key_F7}};
