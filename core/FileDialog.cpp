@@ -1,6 +1,8 @@
 #include "core/FileDialog.h"
 
 #include <QFileIconProvider>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QIcon>
 #include <QMimeDatabase>
 
@@ -36,6 +38,20 @@ private:
     QMimeDatabase mimeTypes_;
 };
 
+// The list's own column widths are too narrow for what Size, Type and Date Modified show (a type such as "CSV
+// document", a date with its time): those columns fit their contents and the names take the rest.
+void showWholeDetails(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 }  // namespace
 
 QString askFilePath(QWidget* parent, const FileDialogSettings& settings, const QString& initialName)
@@ -46,6 +62,8 @@ QString askFilePath(QWidget* parent, const FileDialogSettings& settings, const Q
     QFileDialog dialog(parent);
     dialog.setIconProvider(&iconProvider);
     dialog.setObjectName(settings.objectName);
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
     dialog.setAcceptMode(settings.mode);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(settings.filters);
@@ -53,6 +71,7 @@ QString askFilePath(QWidget* parent, const FileDialogSettings& settings, const Q
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setSizeGripEnabled(true);
     dialog.selectFile(initialName);
+    showWholeDetails(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -11,6 +11,8 @@ struct FileDialogSettings {
     QStringList filters;
     // Added, with a dot, to a name typed without an extension.
     QString defaultSuffix;
+    // The dialog's caption; Qt's own ("Save As", "Open") where empty.
+    QString title = {};
 };
 
 // A file dialog modal to the application, resizable, opened on initialName (its folder and name). Saving

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -101,6 +102,10 @@ private slots:
     void deleteRemovesTheRowItAskedAbout_data();
     void deleteRemovesTheRowItAskedAbout();
     void deferredViewsCatchUpBeforeTheUserActs();
+    void enterWithTheNextKeyAlreadyWaiting_data();
+    void enterWithTheNextKeyAlreadyWaiting();
+    void controlTabLeavesTheGrid_data();
+    void controlTabLeavesTheGrid();
 };
 
 void TestDataSetViews::typingInTheGridIsStoredOnRowChange()
@@ -453,3 +458,67 @@ void TestDataSetViews::deferredViewsCatchUpBeforeTheUserActs()
 
 QTEST_MAIN(TestDataSetViews)
 #include "test_dataset_views.moc"
+
+// On a busy machine the key typed after Enter may already wait in the queue when Enter is handled. The
+// typing is in the row all the same, and the cell's editor is handed over and closed once: Qt reports on
+// standard error an editor handed over after its view let it go.
+void TestDataSetViews::enterWithTheNextKeyAlreadyWaiting_data()
+{
+    QTest::addColumn<int>("next");
+    QTest::addColumn<int>("rowAfter");
+    QTest::newRow("Down") << int(Qt::Key_Down) << 2;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 1;
+}
+
+void TestDataSetViews::enterWithTheNextKeyAlreadyWaiting()
+{
+    QFETCH(int, next);
+    QFETCH(int, rowAfter);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    ScriptViews views(numberedRows(3));
+    views.focusCell(1, 2);
+    views.type(QStringLiteral("42"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != views.grid);
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(views.grid, new QKeyEvent(QEvent::KeyPress, next, Qt::NoModifier));
+    QTest::qWait(20);
+    QCOMPARE(views.script().currentRow(), rowAfter);
+    QCOMPARE(views.grid->currentIndex().row(), rowAfter);
+    // Down and Up store the row as they leave it; Escape drops the row's changes.
+    const QVariant data = next == Qt::Key_Escape ? QVariant(20) : QVariant(42);
+    QCOMPARE(views.script().value(1, 2), data);
+    QCOMPARE(views.fixture.storedRows()[1], (Values{2, 2, data}));
+}
+
+// Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next control in the tab
+// order, taking along what was typed into a cell.
+void TestDataSetViews::controlTabLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Tab") << false << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab") << false << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab while typing") << true << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab while typing") << true << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void TestDataSetViews::controlTabLeavesTheGrid()
+{
+    QFETCH(bool, typing);
+    QFETCH(int, modifiers);
+    ScriptViews views(numberedRows(3));
+    views.focusCell(2, 1);
+    views.key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), views.grid);
+    QCOMPARE(views.grid->currentIndex(), views.grid->model()->index(2, 2));
+    if (typing)
+        views.type(QStringLiteral("7"));
+    const bool backward = modifiers & Qt::ShiftModifier;
+    views.key(backward ? Qt::Key_Backtab : Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget(), views.dataEdit);
+    QCOMPARE(views.script().currentRow(), 2);
+    QCOMPARE(views.script().value(2, 2), typing ? QVariant(7) : QVariant(30));
+    QCOMPARE(views.dataEdit->text(), typing ? QStringLiteral("7") : QStringLiteral("30"));
+}

@@ -231,6 +231,59 @@ private slots:
         QCOMPARE(window.frameGeometry().center(), settled + QPoint(50, 30));
     }
 
+    // A window larger than the screen is made as small as it may be, down to the screen; one that cannot
+    // shrink stands with its top-left corner on the screen, never above or left of it.
+    void largerThanTheScreenStaysOnIt()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize tooLarge = area.size() + QSize(200, 100);
+        QWidget resizable;
+        resizable.setMinimumSize(area.width() / 2, area.height() + 40);
+        resizable.resize(tooLarge);
+        QWidget fixed;
+        fixed.setFixedSize(tooLarge);
+        for (QWidget* window : {&resizable, &fixed}) {
+            centreOnScreen(*window);
+            window->show();
+        }
+        QTRY_COMPARE(resizable.frameGeometry().width(), area.width());
+        QCOMPARE(resizable.height(), area.height() + 40);
+        QTRY_COMPARE(resizable.frameGeometry().topLeft(), QPoint(area.left(), area.top()));
+        QCOMPARE(fixed.size(), tooLarge);
+        QTRY_COMPARE(fixed.frameGeometry().topLeft(), area.topLeft());
+    }
+
+    // The toolbar pictures are drawn in the sixteen colours of the classic palette and left transparent where
+    // they were black: no blended edge pixel, which would show as a dark rim on the grey toolbar.
+    void toolbarPicturesUseTheSixteenColours_data()
+    {
+        QTest::addColumn<QPixmap>("picture");
+        QTest::newRow("lamps") << pictures::withoutBlack(pictures::lamps());
+        QTest::newRow("connector") << pictures::withoutBlack(pictures::connector());
+    }
+
+    void toolbarPicturesUseTheSixteenColours()
+    {
+        QFETCH(QPixmap, picture);
+        const QSet<QRgb> palette = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                                    qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                                    qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                    qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0)
+                    continue;
+                ++opaque;
+                QVERIFY2(qAlpha(pixel) == 255 && palette.contains(pixel | 0xFF000000),
+                         qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor::fromRgba(pixel).name(QColor::HexArgb))));
+            }
+        }
+        QVERIFY(opaque > 0);
+    }
+
     // The program icon: all installed sizes, on a transparent ground, the connector's colours in each.
     void programIconOffersEverySize()
     {

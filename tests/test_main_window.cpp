@@ -10,8 +10,10 @@
 #include "script/StepTimer.h"
 #include "ui/ErrorReport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryFile>
 #include <QTest>
@@ -104,14 +106,24 @@ private slots:
             titles << menu->text();
         QCOMPARE(titles, QStringList({"&File", "&Help", "&Script", "&Port"}));
         const auto item = [&](const char* name) { return windows.main.findChild<QAction*>(name); };
+        // The key is the action's alone; the item shows it while its menu is open.
         QCOMPARE(item("FileSaveItem")->text(), QStringLiteral("&Save"));
+        QCOMPARE(item("FileSave1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(item("FileSaveItem")->shortcut().isEmpty());
+        auto* file = windows.main.findChild<QMenu*>("File1");
+        file->popup(QPoint());
         QCOMPARE(item("FileSaveItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        file->hide();
+        QVERIFY(item("FileSaveItem")->shortcut().isEmpty());
         QCOMPARE(item("FileSaveAsItem")->text(), QStringLiteral("Save &As..."));
         QCOMPARE(item("FileExitItem")->text(), QStringLiteral("E&xit"));
         QCOMPARE(item("HelpAboutItem")->text(), QStringLiteral("&About..."));
         QCOMPARE(item("ChoosePort1")->text(), QStringLiteral("&Choose Port..."));
+        QCOMPARE(item("LoadScript")->text(), QStringLiteral("&Load..."));
+        QCOMPARE(item("SaveScript")->text(), QStringLiteral("&Save..."));
+        QCOMPARE(item("Play")->text(), QStringLiteral("&Play"));
         const std::pair<const char*, Qt::Key> scriptKeys[] = {{"LoadScript", Qt::Key_F2}, {"SaveScript", Qt::Key_F3},
-                                                              {"Clear", Qt::Key_F4},      {"Play", Qt::Key_F5},
+                                                              {"Clear", Qt::Key_F4},      {"Play1", Qt::Key_F5},
                                                               {"Stop", Qt::Key_F6},       {"StopOff1", Qt::Key_F7}};
         for (const auto& [name, key] : scriptKeys) {
             QVERIFY2(item(name), name);
@@ -143,6 +155,123 @@ private slots:
         QVERIFY(!windows.lines.isVisible());
         item("Lines1")->trigger();
         QVERIFY(windows.lines.isVisible());
+    }
+
+    // With the menu bar holding the focus (Alt tapped, or a menu opened by its mnemonic and closed with
+    // Escape), Ctrl+S still opens the save dialog and F5 still plays: each key has one owner.
+    void shortcutsWorkAfterTheMenuBarHadTheFocus_data()
+    {
+        QTest::addColumn<bool>("throughMenu");
+        QTest::newRow("Alt tapped") << false;
+        QTest::newRow("Alt+S, then Escape") << true;
+    }
+
+    void shortcutsWorkAfterTheMenuBarHadTheFocus()
+    {
+        QFETCH(bool, throughMenu);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        ProgramWindows windows;
+        windows.showMain();
+        windows.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        QMenuBar* menuBar = windows.main.menuBar();
+        const auto focusOnMenuBar = [&] {
+            if (throughMenu) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+                QTRY_VERIFY(QApplication::activePopupWidget());
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+            }
+            QTRY_COMPARE(QApplication::focusWidget(), menuBar);
+        };
+
+        focusOnMenuBar();
+        QString dialogShown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogShown = modal->objectName();
+                modal->close();
+            }
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogShown, QStringLiteral("SaveDialog"));
+
+        auto* player = part<ScriptPlayer>(windows.main, "ScriptPlayer");
+        windows.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        focusOnMenuBar();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QVERIFY(player->isPlaying());
+        windows.main.StopClick();
+    }
+
+    // Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid, forward and back in the
+    // tab order, from a cell being edited too.
+    void controlTabLeavesEachGrid_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("reference grid, Ctrl+Tab") << "DBGrid1" << false << true << "DBGrid2";
+        QTest::newRow("reference grid, Ctrl+Shift+Tab") << "DBGrid1" << false << false << "RichEdit1";
+        QTest::newRow("script grid, Ctrl+Tab") << "DBGrid2" << false << true << "DBEdit1";
+        QTest::newRow("script grid, Ctrl+Shift+Tab") << "DBGrid2" << false << false << "DBGrid1";
+        QTest::newRow("script grid editing, Ctrl+Tab") << "DBGrid2" << true << true << "DBEdit1";
+        QTest::newRow("script grid editing, Ctrl+Shift+Tab") << "DBGrid2" << true << false << "DBGrid1";
+    }
+
+    void controlTabLeavesEachGrid()
+    {
+        QFETCH(QString, grid);
+        QFETCH(bool, editing);
+        QFETCH(bool, forward);
+        QFETCH(QString, reached);
+        ProgramWindows windows;
+        windows.showMain();
+        windows.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        auto* view = part<QAbstractItemView>(windows.main, grid);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(view->currentIndex().column(), 1);
+        if (editing) {
+            QTest::keyClicks(view, QStringLiteral("9"));
+            QVERIFY(QApplication::focusWidget() != view);
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+        if (editing) {
+            auto* script = part<DataSet>(windows.main, "ADOTable2");
+            QCOMPARE(script->value(script->currentRow(), script->fieldIndex(QStringLiteral("Script Command"))),
+                     QVariant(9));
+            QVERIFY(!view->indexWidget(view->currentIndex()));
+        }
+    }
+
+    // Six Shift+Tabs from the log reach the script grid, past the Loop box and the edit boxes; the grid takes
+    // the focus where its current row is and moves nothing, so F5 plays from the row the user chose.
+    void arrivingFocusKeepsTheCurrentRow()
+    {
+        ProgramWindows windows;
+        windows.showMain();
+        windows.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        auto* script = part<DataSet>(windows.main, "ADOTable2");
+        QVERIFY(script->rowCount() >= 3);
+        script->moveTo(1);
+        for (int press = 0; press < 6; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        auto* grid = part<QAbstractItemView>(windows.main, "DBGrid2");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(script->currentRow(), 1);
+        QCOMPARE(grid->currentIndex().row(), 1);
     }
 
     void driverInitialisation_data()

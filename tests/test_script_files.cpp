@@ -123,8 +123,10 @@ private slots:
         withAnswers({choose(QStringLiteral("saved"))}, [&] {
             part<QAction>(main, "SaveScript")->trigger();
         });
-        QCOMPARE(dialogs_, QStringList({"ScriptOpenDialog on : Script files (*.csv), All Files (*.*); csv",
-                                        "ScriptSaveDialog on mixed.csv: Script files (*.csv), All Files (*.*); csv"}));
+        QCOMPARE(dialogs_,
+                 QStringList({"ScriptOpenDialog \"Load Script\" on : Script files (*.csv), All Files (*.*); csv",
+                              "ScriptSaveDialog \"Save Script As\" on mixed.csv: Script files (*.csv), All Files "
+                              "(*.*); csv"}));
         const QString saved = path("saved.csv");
         QCOMPARE(contentOf(saved), MixedFile);
 
@@ -433,8 +435,8 @@ private:
             QVERIFY(dialog);
             auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(nameEdit);
-            dialogs_ << QStringLiteral("%1 on %2: %3; %4")
-                            .arg(dialog->objectName(), nameEdit->text(), dialog->nameFilters().join(QStringLiteral(", ")),
+            dialogs_ << QStringLiteral("%1 \"%2\" on %3: %4; %5")
+                            .arg(dialog->objectName(), dialog->windowTitle(), nameEdit->text(), dialog->nameFilters().join(QStringLiteral(", ")),
                                  dialog->defaultSuffix());
             dialog->selectFile(QDir(folder_->path()).filePath(typed));
             QTest::keyClick(nameEdit, Qt::Key_Return);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace {
@@ -121,6 +122,40 @@ bool isUntouchedNewRow(const DataSet& dataSet)
     return dataSet.state() == DataSet::State::Insert && !dataSet.isModified();
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave a grid; Tab and Shift+Tab move between its cells.
+bool isLeavingKey(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           (event.modifiers() & Qt::ControlModifier);
+}
+
+// Enter and Return hand the typing over and close the cell's editor at once. The standard delegate does it
+// in a call queued behind the key, and a key already waiting behind Enter (on a busy machine, Down typed
+// right after it) then moves the current row first: the view closes the editor itself on the move, and the
+// queued call hands over an editor the view no longer has, which Qt reports on standard error. The leaving
+// keys go on to the grid, which closes the editor as it lets the focus go.
+class CellEditorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (isLeavingKey(*key))
+                return false;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
 }  // namespace
 
 bool confirmDelete()
@@ -153,6 +188,7 @@ DBGrid::DBGrid(DataSet& dataSet, const QList<Column>& columns, Editing editing, 
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
     setModel(model_);
+    setItemDelegate(new CellEditorDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(editable_ ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -212,6 +248,11 @@ bool DBGrid::viewportEvent(QEvent* event)
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     following_.flush();
+    if (isLeavingKey(*event)) {
+        leave(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (editable_ && handleEditingKey(event)) {
         event->accept();
         return;
@@ -251,6 +292,17 @@ bool DBGrid::handleEditingKey(const QKeyEvent* event)
     }
 }
 
+void DBGrid::leave(bool forward)
+{
+    // The typing goes into the row as when the cell is left otherwise; the focus then moves on from the grid.
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    // Past the item view's own, which moves between the cells.
+    QAbstractScrollArea::focusNextPrevChild(forward);
+}
+
 void DBGrid::followCurrentRow()
 {
     const int row = dataSet_.currentRow();
@@ -276,6 +328,7 @@ DBNavigator::DBNavigator(DataSet& dataSet, const QList<Button>& buttons, QWidget
         const ButtonText text = buttonText(which);
         button->setObjectName(QString::fromLatin1(text.objectName));
         button->setProperty("hint", QString::fromLatin1(text.hint));
+        button->setAccessibleName(QString::fromLatin1(text.hint));
         button->setIcon(navigatorIcon(which));
         button->setIconSize(QSize(GlyphSize, GlyphSize));
         button->setFocusPolicy(Qt::NoFocus);

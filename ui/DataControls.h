@@ -24,7 +24,8 @@ void deleteAfterConfirmation(DataSet& dataSet);
 
 // A grid over a data set whose current cell follows the data set's current row and the other way round.
 // The editable grid takes typing, Escape (cell, then row), Insert, Down on the last row (append) and
-// Ctrl+Delete; the read-only grid only moves the current row.
+// Ctrl+Delete; the read-only grid only moves the current row. Tab and Shift+Tab move between the cells,
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ protected:
 
 private:
     bool handleEditingKey(const QKeyEvent* event);
+    void leave(bool forward);
     void followCurrentRow();
     void handOverTyping();
 

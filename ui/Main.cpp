@@ -15,6 +15,7 @@
 #include "ui/DesktopNotice.h"
 #include "ui/Handlers.h"
 #include "ui/LinesWindow.h"
+#include "ui/HintDisplay.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
 #include "ui/PlaybackPacer.h"
@@ -175,9 +176,9 @@ void TWin2kAppForm::createMenu()
 
     Script1 = MainMenu1->addMenu(QStringLiteral("&Script"));
     Script1->setObjectName(QStringLiteral("Script1"));
-    LoadScript = newAction("LoadScript", QStringLiteral("&Load"), QString(), QKeySequence(Qt::Key_F2));
+    LoadScript = newAction("LoadScript", QStringLiteral("&Load..."), QString(), QKeySequence(Qt::Key_F2));
     Script1->addAction(LoadScript);
-    SaveScript = newAction("SaveScript", QStringLiteral("&Save"), QString(), QKeySequence(Qt::Key_F3));
+    SaveScript = newAction("SaveScript", QStringLiteral("&Save..."), QString(), QKeySequence(Qt::Key_F3));
     Script1->addAction(SaveScript);
     Clear = newAction("Clear", QStringLiteral("&Clear"), QString(), QKeySequence(Qt::Key_F4));
     Script1->addAction(Clear);
@@ -222,6 +223,7 @@ void TWin2kAppForm::createToolBar()
         // Mouse only: no keyboard focus, no shortcut.
         button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("hint", hint);
+        button->setAccessibleName(shortHint(hint));
         return button;
     };
     SpeedButton1 = pictureButton("SpeedButton1", pictures::connector(), 40,
@@ -240,6 +242,7 @@ void TWin2kAppForm::createClientArea()
     setCentralWidget(client);
 
     RichEdit1 = new LogPane(client);
+    RichEdit1->setAccessibleName(QStringLiteral("Activity log"));
     client->setDockedPane(RichEdit1);
     RichEdit1->setGeometry(0, 0, qRound(537 * scale_), qRound(LogPaneHeight * scale_));
 
@@ -296,6 +299,7 @@ void TWin2kAppForm::createButtonPanel(QWidget* client)
         button->setIconSize(QSize(16, 16));
         button->setGeometry(index * size, 0, size, size);
         button->setProperty("hint", QString::fromLatin1(buttons[index].hint));
+        button->setAccessibleName(QString::fromLatin1(buttons[index].hint));
         LMDButtonPanel1Buttons[index] = button;
     }
     LMDButtonPanel1->hide();

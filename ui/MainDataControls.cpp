@@ -8,11 +8,13 @@
 
 namespace {
 
+// The accessible name is what a screen reader calls the control: the grids and edit boxes carry no hint.
 template <typename Widget>
-Widget* placed(Widget* widget, const char* name, const QRect& geometry)
+Widget* placed(Widget* widget, const char* name, const QRect& geometry, const QString& accessibleName = {})
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
+    widget->setAccessibleName(accessibleName);
     return widget;
 }
 
@@ -55,13 +57,13 @@ void TWin2kAppForm::createDataControls(QWidget* client)
                                  {QStringLiteral("Command Description"), QStringLiteral("Command Description"),
                                   width(130)}},
                                 DBGrid::Editing::ReadOnly, client),
-                     "DBGrid1", scaled(0, 192, 321, 137));
+                     "DBGrid1", scaled(0, 192, 321, 137), QStringLiteral("Commands"));
     DBGrid2 = placed(new DBGrid(*ADOTable2,
                                 {{QStringLiteral("ID"), QStringLiteral("Line"), width(39)},
                                  {QStringLiteral("Script Command"), QStringLiteral("Command"), width(77)},
                                  {QStringLiteral("Data"), QStringLiteral("Data"), width(41)}},
                                 DBGrid::Editing::Editable, client),
-                     "DBGrid2", scaled(328, 192, 201, 136));
+                     "DBGrid2", scaled(328, 192, 201, 136), QStringLiteral("Script"));
 
     using Button = DBNavigator::Button;
     DBNavigator1 = placed(new DBNavigator(*ADOTable1, {Button::First, Button::Prior, Button::Next, Button::Last}, client),
@@ -72,10 +74,12 @@ void TWin2kAppForm::createDataControls(QWidget* client)
                                           client),
                           "DBNavigator2", scaled(344, 336, 192, 25));
 
-    DBEdit1 = placed(new DBEdit(*ADOTable1, QStringLiteral("CommandName"), client), "DBEdit1", scaled(128, 336, 121, 21));
-    DBEdit2 = placed(new DBEdit(*ADOTable2, QStringLiteral("ID"), client), "DBEdit2", scaled(352, 376, 33, 21));
-    DBEdit3 = placed(new DBEdit(*ADOTable2, QStringLiteral("Script Command"), client), "DBEdit3", scaled(392, 376, 81, 21));
-    DBEdit4 = placed(new DBEdit(*ADOTable2, QStringLiteral("Data"), client), "DBEdit4", scaled(480, 376, 49, 21));
+    DBEdit1 = placed(new DBEdit(*ADOTable1, QStringLiteral("CommandName"), client), "DBEdit1", scaled(128, 336, 121, 21),
+                     QStringLiteral("Command name"));
+    DBEdit2 = placed(new DBEdit(*ADOTable2, QStringLiteral("ID"), client), "DBEdit2", scaled(352, 376, 33, 21), QStringLiteral("Line"));
+    DBEdit3 = placed(new DBEdit(*ADOTable2, QStringLiteral("Script Command"), client), "DBEdit3", scaled(392, 376, 81, 21),
+                     QStringLiteral("Command"));
+    DBEdit4 = placed(new DBEdit(*ADOTable2, QStringLiteral("Data"), client), "DBEdit4", scaled(480, 376, 49, 21), QStringLiteral("Data"));
 }
 
 void TWin2kAppForm::storePendingScriptEdits()

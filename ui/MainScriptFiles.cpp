@@ -13,9 +13,9 @@ void TWin2kAppForm::createScriptFiles()
 {
     const QStringList filters{QStringLiteral("Script files (*.csv)"), QStringLiteral("All Files (*.*)")};
     const FileDialogSettings saving{QStringLiteral("ScriptSaveDialog"), QFileDialog::AcceptSave, filters,
-                                    QStringLiteral("csv")};
+                                    QStringLiteral("csv"), QStringLiteral("Save Script As")};
     const FileDialogSettings loading{QStringLiteral("ScriptOpenDialog"), QFileDialog::AcceptOpen, filters,
-                                     QStringLiteral("csv")};
+                                     QStringLiteral("csv"), QStringLiteral("Load Script")};
     ScriptFileCommands::Questions questions{
         [this, saving](const QString& initialName) { return askFilePath(this, saving, initialName); },
         [this, loading](const QString& initialName) { return askFilePath(this, loading, initialName); },

@@ -92,14 +92,21 @@ QIcon programIcon()
 
 QPixmap lamps()
 {
-    QPixmap pixmap = blank(32, Qt::black);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(128, 0, 0), 1));
-    painter.setBrush(QColor(255, 0, 0));
-    for (int lamp = 0; lamp < 6; ++lamp)
-        painter.drawEllipse(QRectF(1 + 5 * lamp, 13, 4, 6));
-    return pixmap;
+    // Pixel by pixel in the picture's own colours: a blended edge would keep a dark rim once black is made
+    // transparent. Each lamp is 4 x 6, a dark red rim round a red glass.
+    static const char* const lamp[] = {" rr ", "rRRr", "rRRr", "rRRr", "rRRr", " rr "};
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int index = 0; index < 6; ++index) {
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const char pixel = lamp[y][x];
+                if (pixel != ' ')
+                    image.setPixel(1 + 5 * index + x, 13 + y, pixel == 'R' ? qRgb(255, 0, 0) : qRgb(128, 0, 0));
+            }
+        }
+    }
+    return QPixmap::fromImage(image);
 }
 
 QPixmap withoutBlack(const QPixmap& picture)

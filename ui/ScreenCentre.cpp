@@ -17,17 +17,43 @@ QMargins frameMargins(const QWidget& window)
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// Where the window's client area stands when the window, frame included, is centred on its screen.
+const QScreen* screenOf(const QWidget& window)
+{
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+// A window larger than its screen's available area, frame included, is made smaller, down to that area
+// where its minimum size allows. True when it was resized.
+bool fitToScreen(QWidget& window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return false;
+    QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+    // Between whole scales the window's edges and the frame's are rounded to device pixels each on its own;
+    // a pixel to spare keeps the rounded frame on the screen.
+    if (screen->devicePixelRatio() != qRound(screen->devicePixelRatio()))
+        room -= QSize(1, 1);
+    const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
+    if (fitted == window.size())
+        return false;
+    window.resize(fitted);
+    return true;
+}
+
+// Where the window's client area stands when the window, frame included, is centred on the available area
+// of its screen. A frame that is still larger than the area starts at the area's top-left corner, so its
+// title bar stays on the screen.
 std::optional<QPoint> centredClientCorner(const QWidget& window)
 {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     if (!screen)
         return std::nullopt;
     const QMargins margins = frameMargins(window);
     const QSize frame = window.size().grownBy(margins);
     const QRect area = screen->availableGeometry();
-    return area.topLeft() + QPoint((area.width() - frame.width()) / 2 + margins.left(),
-                                   (area.height() - frame.height()) / 2 + margins.top());
+    return area.topLeft() + QPoint(qMax(0, (area.width() - frame.width()) / 2) + margins.left(),
+                                   qMax(0, (area.height() - frame.height()) / 2) + margins.top());
 }
 
 // Follows one window from its centring until it stands in its frame, centring it again whenever it is not
@@ -97,6 +123,13 @@ private:
             exposedFor_.start();
         if (!framedFor_.isValid() && !frameMargins(window_).isNull())
             framedFor_.start();
+        // Resized only once the window manager has framed it: a window manager still taking the window over
+        // may map it at the size it was first given and drop a resize asked meanwhile.
+        if ((framedFor_.isValid() || exposedFor_.elapsed() >= FrameWait) && fitToScreen(window_)) {
+            if (framedFor_.isValid())
+                framedFor_.restart();
+            return;
+        }
         if ((framedFor_.isValid() && framedFor_.elapsed() >= FramedWait) ||
             (!framedFor_.isValid() && exposedFor_.elapsed() >= FrameWait))
             finish();

@@ -8,6 +8,7 @@
 #include "ui/Pictures.h"
 #include "ui/ScreenCentre.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,6 +91,16 @@ public:
     }
 };
 
+// Screen readers take a plain top-level widget for a filler inside some other window; the panel is a window
+// of its own, as the main window and the About box are.
+QAccessibleInterface* testPanelAccessible(const QString& className, QObject* object)
+{
+    auto* panel = qobject_cast<TForm1*>(object);
+    if (className != QLatin1String(TForm1::staticMetaObject.className()) || !panel)
+        return nullptr;
+    return new QAccessibleWidget(panel, QAccessible::Window);
+}
+
 using LineHandler = void (TForm1::*)();
 constexpr LineHandler LineHandlers[8] = {&TForm1::D0Click, &TForm1::D1Click, &TForm1::D2Click, &TForm1::D3Click,
                                          &TForm1::D4Click, &TForm1::D5Click, &TForm1::D6Click, &TForm1::D7Click};
@@ -99,6 +110,8 @@ constexpr LineHandler LineHandlers[8] = {&TForm1::D0Click, &TForm1::D1Click, &TF
 TForm1::TForm1(Port& port, LogSink& log, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    static const bool accessibleAsWindow = (QAccessible::installFactory(testPanelAccessible), true);
+    Q_UNUSED(accessibleAsWindow);
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Test Panel"));
     setWindowIcon(pictures::testPanelIcon());
@@ -159,8 +172,10 @@ void TForm1::createToolBar()
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setIcon(pictures::sharpIcon(pictures::noEntryOverExclamation()));
     SpeedButton1->setIconSize(QSize(16, 16));
+    SpeedButton1->setAccessibleName(QStringLiteral("All Off"));
     // The lamps on their black ground, as drawn.
     SpeedButton2 = placeButton(new PictureButton(QStringLiteral("SpeedButton2"), pictures::lamps(), ToolBar1));
+    SpeedButton2->setAccessibleName(QStringLiteral("Scan"));
 }
 
 void TForm1::createPanels()

@@ -1,5 +1,6 @@
 """Screenshots of the main window after the driver initialisation, the Test Panel while it scans and the
-About box, kept as test output; a few pixels that the layout fixes are checked in each."""
+About box, kept as test output; a few pixels that the layout fixes are checked in each. The main window once
+more as a user first sees it: with the program's own driver, on its simulated port."""
 
 import re
 
@@ -88,7 +89,19 @@ def check_desktop_integration(suite, desktop, window):
     check_equal(sizes, ICON_SIZES, "the sizes of the window icon")
 
 
+def own_driver_picture(suite):
+    program = suite.program_run("own-driver", environment={"LD_LIBRARY_PATH": "", "MMP_PORT": "sim"}).start()
+    step("click the driver button: the installed driver opens its simulated port")
+    program.desktop.click(*program.layout.driver_button())
+    program.desktop.move_pointer_aside()
+    program.desktop.wait_picture(program.main, suite.output / "main-window-own-driver.png",
+                                 main_window_problems(program.layout),
+                                 "the main window after the initialisation of the program's own driver")
+    program.check_ended_cleanly(program.close_by_keys())
+
+
 def scenario(suite):
+    own_driver_picture(suite)
     program = suite.program_run("screenshots").start()
     desktop = program.desktop
     check_desktop_integration(suite, desktop, program.main)

@@ -8,7 +8,8 @@ import harness
 from harness import Failed, check, check_equal, step, wait_for
 
 COLUMNS = '"ID", "Script Command", "Data"'
-OPEN_DIALOG_TITLE = "Open"
+OPEN_DIALOG_TITLE = "Load Script"
+SAVE_DIALOG_TITLE = "Save Script As"
 CONFIRM_TITLE = "Confirm"
 PYTHON_ROWS = [["10", "19", ""], ["20", "20", "250"], ["30", "2", ""]]
 
@@ -62,7 +63,7 @@ def scenario(suite):
     step(f"the fresh database holds {len(original)} script rows")
 
     program.press("F3")
-    choose_file(program, harness.SAVE_DIALOG_TITLE, "script.csv")
+    choose_file(program, SAVE_DIALOG_TITLE, "script.csv")
     saved = program.home / "script.csv"
     wait_for(saved.exists, f"{saved} to be written")
     check_equal(saved.read_bytes(), csv_bytes(original), f"the bytes of {saved.name}")

@@ -107,8 +107,9 @@ class Geometry:
 class Desktop:
     """A private X server (a display number of its own, chosen by the server) with a window manager."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, screen=SCREEN):
         self.folder = folder
+        self.screen = screen
         self.home = folder / "desktop-home"
         self.home.mkdir(parents=True)
         self.runtime = Path(tempfile.mkdtemp(prefix="e2e-runtime-"))
@@ -150,7 +151,7 @@ class Desktop:
         read_end, write_end = os.pipe()
         with open(self.folder / "xvfb.log", "w") as log:
             self.processes.append(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log, stderr=log))
         os.close(write_end)
@@ -210,11 +211,11 @@ class Desktop:
             now = time.monotonic()
             if geometry != last["geometry"]:
                 last.update(geometry=geometry, since=now)
-            return geometry if extents and centred(geometry, extents) and now - last["since"] >= SETTLE_TIME else None
+            return geometry if extents and centred(geometry, extents, self.screen) and now - last["since"] >= SETTLE_TIME else None
         try:
             return wait_for(settled, f'the window "{title}" to stand still, centred on the screen', WINDOW_TIMEOUT)
         except Failed as timeout:
-            fail(f"{timeout}; it was last seen at {last['geometry']} on a {SCREEN[0]}x{SCREEN[1]} screen")
+            fail(f"{timeout}; it was last seen at {last['geometry']} on a {self.screen[0]}x{self.screen[1]} screen")
 
     def active_window(self):
         result = self.run(["xdotool", "getactivewindow"], check_status=False)
@@ -272,12 +273,12 @@ class Desktop:
             fail(f"{timeout}; in {path}:\n  " + "\n  ".join(found))
 
 
-def centred(geometry, extents):
+def centred(geometry, extents, screen):
     """Whether the window, with the frame the window manager gave it, stands in the middle of the screen."""
     left, right, top, bottom = extents
     frame = (geometry.x - left + (left + geometry.width + right) / 2,
              geometry.y - top + (top + geometry.height + bottom) / 2)
-    return abs(frame[0] - SCREEN[0] / 2) <= 2 and abs(frame[1] - SCREEN[1] / 2) <= 2
+    return abs(frame[0] - screen[0] / 2) <= 2 and abs(frame[1] - screen[1] / 2) <= 2
 
 
 class Picture:
@@ -366,9 +367,10 @@ class TestPanelLayout:
 class Program:
     """One run of the installed program under a fresh HOME, with the recording driver."""
 
-    def __init__(self, suite, name):
+    def __init__(self, suite, name, desktop=None, environment=None):
         self.suite = suite
-        self.desktop = suite.desktop
+        self.desktop = desktop or suite.desktop
+        self.environment = environment or {}
         self.folder = suite.output / name
         self.home = self.folder / "home"
         self.home.mkdir(parents=True)
@@ -386,6 +388,7 @@ class Program:
             "QT_QPA_PLATFORM": "xcb",
             "LD_LIBRARY_PATH": str(driver_dir or self.suite.journal_driver_dir),
             "MMP_JOURNAL": str(self.journal_path),
+            **self.environment,
         })
         step(f"start {self.suite.program} (HOME {self.home})")
         with open(self.folder / "stdout.txt", "w") as out, open(self.stderr_path, "w") as err:
@@ -544,8 +547,9 @@ class Suite:
         self.desktop = None
         self.programs = []
 
-    def program_run(self, name):
-        self.programs.append(Program(self, name))
+    def program_run(self, name, desktop=None, environment=None):
+        """A run of the program on the suite's desktop or another one, with more environment variables."""
+        self.programs.append(Program(self, name, desktop, environment))
         return self.programs[-1]
 
 
