@@ -305,7 +305,7 @@ struct Figures {
 Figures playerFigures(bool realtime)
 {
     realtimeWanted = realtime;
-    Figures figures{playerRows().gaps, playerWaitLateness()};
+    Figures figures{playerRows(false).gaps, playerWaitLateness()};
     realtimeWanted = true;
     return figures;
 }
