@@ -44,6 +44,27 @@ private slots:
         QVERIFY(part<QCheckBox>(windows.lines, "LoopbackBox")->isVisible());
     }
 
+    // The window comes back at the place and size the user left it, in the next run too.
+    void placeAndSizeKeptForTheNextRun()
+    {
+        QRect left;
+        {
+            ProgramWindows windows;
+            windows.showMain();
+            windows.lines.showWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&windows.lines));
+            left = QRect(QPoint(140, 120), windows.lines.minimumSizeHint() + QSize(40, 30));
+            windows.lines.setGeometry(left);
+            QTRY_COMPARE(windows.lines.geometry(), left);
+            windows.lines.close();
+        }
+        ProgramWindows windows;
+        windows.showMain();
+        windows.lines.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.lines));
+        QTRY_COMPARE(windows.lines.geometry(), left);
+    }
+
     // Data lamps lit while a line is on (bit 0); status lamps lit while the level is high, Busy inverted.
     void lampsFollowEveryAccess_data()
     {

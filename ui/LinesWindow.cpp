@@ -5,6 +5,7 @@
 #include "log/LogFileOutput.h"
 #include "port/Port.h"
 #include "port/PortRecording.h"
+#include "port/PortSelection.h"
 #include "port/SimulatedInputs.h"
 #include "port/ValueChangeDump.h"
 #include "ui/Handlers.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,9 +57,32 @@ LinesWindow::LinesWindow(Port& port, const PortRecording& recording, SimulatedIn
     resize(qRound(600 * scale_), qRound(560 * scale_));
 }
 
+namespace {
+
+const QString GeometryKey = QStringLiteral("lines/geometry");
+
+}  // namespace
+
 LinesWindow::~LinesWindow()
 {
+    if (isVisible())
+        keepGeometry();
     port_.leave(*this);
+}
+
+// Kept beside the port chosen, so that the window comes back where the user left it at the next start.
+void LinesWindow::keepGeometry() const
+{
+    QSettings(PortSelection::defaultSettingsFile(), QSettings::IniFormat).setValue(GeometryKey, saveGeometry());
+}
+
+void LinesWindow::restoreKeptGeometry()
+{
+    const QByteArray kept =
+        QSettings(PortSelection::defaultSettingsFile(), QSettings::IniFormat).value(GeometryKey).toByteArray();
+    // In the screen's top left corner the first time, where it leaves most of a centred main window free.
+    if (kept.isEmpty() || !restoreGeometry(kept))
+        move(screen()->availableGeometry().topLeft());
 }
 
 void LinesWindow::createControls()
@@ -119,8 +144,7 @@ void LinesWindow::showWindow()
     if (!shownBefore_) {
         shownBefore_ = true;
         offerInputs();
-        // In the screen's top left corner, where it leaves most of a centred main window free to work in.
-        move(screen()->availableGeometry().topLeft());
+        restoreKeptGeometry();
     }
     show();
     raise();
@@ -146,6 +170,7 @@ void LinesWindow::showEvent(QShowEvent* event)
 void LinesWindow::hideEvent(QHideEvent* event)
 {
     follower_.stop();
+    keepGeometry();
     QWidget::hideEvent(event);
 }
 

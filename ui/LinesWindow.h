@@ -20,7 +20,8 @@ class TimingDiagram;
 // timing diagram that scrolls while the port is used, can be paused, zoomed and scrolled back, shows the
 // time under the pointer and between two marks, and is saved as a value change dump. On the simulated
 // port a click on a status lamp switches that input, and Loopback wires the inputs to the data lines.
-// Non-modal, created hidden at start-up; it keeps its place and size while hidden. While a script plays it
+// Non-modal, created hidden at start-up; it keeps its place and size while hidden, and from one run to the
+// next in the program's settings file. While a script plays it
 // repaints in the paced gaps between rows, as the main window does.
 class LinesWindow : public QWidget, public PortListener {
 public:
@@ -51,6 +52,8 @@ private:
     void scrollTo(int value);
     void showTimes();
     void updateTitle();
+    void keepGeometry() const;
+    void restoreKeptGeometry();
     std::int64_t now() const;
 
     Port& port_;
