@@ -1,7 +1,7 @@
 #include "script/ScriptCsv.h"
 
 #include "core/Failure.h"
-#include "log/LogFileOutput.h"
+#include "core/FileOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,7 +321,7 @@ QString badLineMessage(const QString& path, int line, const QString& problem)
 
 void writeScriptFile(const QString& path, const QList<ScriptRow>& rows)
 {
-    LogFileOutput file(path);
+    FileOutput file(path);
     if (!file.write(formatScriptCsv(rows)))
         throw Failure(QStringLiteral("Failed to Save Stream"));
 }
