@@ -1,6 +1,5 @@
 #include "ui/Main.h"
 
-#include "core/Fonts.h"
 #include "log/LogFileSaver.h"
 #include "port/Port.h"
 #include "script/DataSet.h"
@@ -11,6 +10,7 @@
 #include "ui/About.h"
 #include "ui/BlinkLabel.h"
 #include "ui/DataControls.h"
+#include "ui/Fonts.h"
 #include "ui/Handlers.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
