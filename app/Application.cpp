@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "core/Fonts.h"
+#include "ui/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/ScreenCentre.h"
 

@@ -1,7 +1,7 @@
 #include "log/LogFileSaver.h"
 
 #include "core/Failure.h"
-#include "log/LogFileOutput.h"
+#include "core/FileOutput.h"
 
 #include <QFileInfo>
 #include <QTextDocument>
@@ -40,7 +40,7 @@ void LogFileSaver::saveAs()
 
 void LogFileSaver::WriteLogFile(const QString& path)
 {
-    LogFileOutput file(path);
+    FileOutput file(path);
     // Taken only now: lines appended while the questions were open belong in the file.
     if (!file.write(writeRtf(log_, defaults_)))
         throw Failure(QStringLiteral("Failed to Save Stream"));

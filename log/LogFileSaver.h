@@ -24,7 +24,7 @@ public:
     void save();
     void saveAs();
     // Writes the log as it stands now, replacing the old file only by a complete new one wherever that
-    // can be done (see LogFileOutput).
+    // can be done (see FileOutput).
     void WriteLogFile(const QString& path);
 
     // The path of the last successful Save As; empty until then.

@@ -90,7 +90,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const int row = sourceRow(index.row());
     if (!index.isValid() || field < 0 || row < 0 || row >= dataSet_.rowCount())
         return QVariant();
-    const QVariant value = dataSet_.value(row, field);
+    QVariant value = dataSet_.value(row, field);
     switch (role) {
     case Qt::DisplayRole:
         return value;

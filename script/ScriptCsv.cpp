@@ -1,9 +1,9 @@
 #include "script/ScriptCsv.h"
 
 #include "core/Failure.h"
+#include "core/FileOutput.h"
 #include "core/PlantedLinks.h"
 #include "core/ShownText.h"
-#include "log/LogFileOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -377,7 +377,7 @@ QString badLineMessage(const QString& path, int line, const QString& problem)
 
 void writeScriptFile(const QString& path, const QList<ScriptRow>& rows)
 {
-    LogFileOutput file(path);
+    FileOutput file(path);
     if (!file.write(formatScriptCsv(rows)))
         throw Failure(QStringLiteral("Failed to Save Stream"));
 }

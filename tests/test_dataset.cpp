@@ -43,6 +43,17 @@ QList<QVariant> ids(const QList<Values>& rows)
     return result;
 }
 
+// The stored SortKey of each row, by ID.
+QList<QVariant> storedKeys(ScriptDatabase& database)
+{
+    QList<QVariant> keys;
+    QSqlQuery query(database.connection());
+    query.exec(QStringLiteral("SELECT \"SortKey\" FROM \"Script\" ORDER BY \"ID\""));
+    while (query.next())
+        keys.append(query.isNull(0) ? QVariant() : query.value(0));
+    return keys;
+}
+
 QList<QVariant> ids(const DataSet& dataSet)
 {
     QList<QVariant> result;
@@ -65,9 +76,13 @@ private slots:
     void readsFieldsAsIntegers();
     void refusedValueStaysInEditing_data();
     void refusedValueStaysInEditing();
+    void valuesAtTheEndsOfTheRangeAreStored_data();
+    void valuesAtTheEndsOfTheRangeAreStored();
     void emptyCellIsStoredAsNull();
     void newRowGetsTheNextNumber();
     void orderAndInsertedRowsSurviveReopening();
+    void rowsWithoutKeysAreNumberedWhenOneGoesBetween();
+    void refusedRenumberingChangesNoKey();
     void lockedDatabaseKeepsTheEdit();
     void rowChangedByAnotherCopyIsNotOverwritten();
     void changeIgnoredByATriggerIsNamed();
@@ -241,6 +256,35 @@ void TestDataSet::refusedValueStaysInEditing()
     QCOMPARE(script.rowCount(), 2);
 }
 
+void TestDataSet::valuesAtTheEndsOfTheRangeAreStored_data()
+{
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint32>("stored");
+    for (const bool newRow : {false, true}) {
+        const char* kind = newRow ? "new row" : "edited row";
+        QTest::addRow("%s, largest", kind) << newRow << "2147483647" << 2147483647;
+        QTest::addRow("%s, smallest", kind) << newRow << "-2147483648" << qint32(-2147483648);
+        QTest::addRow("%s, largest with blanks and sign", kind) << newRow << " +2147483647 " << 2147483647;
+    }
+}
+
+void TestDataSet::valuesAtTheEndsOfTheRangeAreStored()
+{
+    QFETCH(bool, newRow);
+    QFETCH(QString, typed);
+    QFETCH(qint32, stored);
+    ScriptFixture fixture(numberedRows(2));
+    DataSet& script = fixture.script();
+    if (newRow)
+        script.insert();
+    script.setValue(script.fieldIndex(Data), typed);
+    script.next();
+    script.first();
+    QCOMPARE(script.fieldAsInt(Data), stored);
+    QCOMPARE(fixture.storedRows()[0][2], QVariant(stored));
+}
+
 void TestDataSet::emptyCellIsStoredAsNull()
 {
     ScriptFixture fixture(numberedRows(2));
@@ -288,6 +332,66 @@ void TestDataSet::orderAndInsertedRowsSurviveReopening()
 
     fixture.reopen();
     QCOMPARE(ids(fixture.script()), seen);
+}
+
+// Rows another program added without a key come last; a row inserted between two of them has no key to go
+// between, so every row is given its position as key, and the order the user sees is the one kept.
+void TestDataSet::rowsWithoutKeysAreNumberedWhenOneGoesBetween()
+{
+    ScriptFixture fixture(numberedRows(4));
+    {
+        QSqlQuery query(fixture.database().connection());
+        QVERIFY(query.exec(QStringLiteral("UPDATE \"Script\" SET \"SortKey\" = NULL WHERE \"ID\" IN (1, 3)")));
+    }
+    fixture.reopen();
+    DataSet& script = fixture.script();
+    QCOMPARE(ids(script), (QList<QVariant>{2, 4, 1, 3}));
+
+    script.moveTo(3);
+    script.insert();
+    script.setValue(script.fieldIndex(Command), QStringLiteral("7"));
+    script.post();
+    const QList<QVariant> seen{2, 4, 1, 5, 3};
+    QCOMPARE(ids(script), seen);
+    QCOMPARE(storedKeys(fixture.database()), (QList<QVariant>{3.0, 1.0, 5.0, 2.0, 4.0}));
+
+    // The data set keeps the new keys too: the next row's key is worked out from them.
+    script.first();
+    script.insert();
+    script.setValue(script.fieldIndex(Command), QStringLiteral("8"));
+    script.post();
+    QCOMPARE(storedKeys(fixture.database()), (QList<QVariant>{3.0, 1.0, 5.0, 2.0, 4.0, 0.0}));
+    fixture.reopen();
+    QCOMPARE(ids(fixture.script()), (QList<QVariant>{6, 2, 4, 1, 5, 3}));
+}
+
+// The keys change together or not at all: a refusal half-way leaves every key as it was, and the new row in
+// editing.
+void TestDataSet::refusedRenumberingChangesNoKey()
+{
+    ScriptFixture fixture(numberedRows(4));
+    {
+        QSqlQuery query(fixture.database().connection());
+        QVERIFY(query.exec(QStringLiteral("UPDATE \"Script\" SET \"SortKey\" = NULL WHERE \"ID\" IN (1, 2)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF \"SortKey\" ON \"Script\" "
+                                          "WHEN OLD.\"ID\" = 2 BEGIN SELECT RAISE(ABORT, 'keys refused'); END")));
+    }
+    fixture.reopen();
+    DataSet& script = fixture.script();
+    QCOMPARE(ids(script), (QList<QVariant>{3, 4, 1, 2}));
+    script.moveTo(3);
+    script.insert();
+    script.setValue(script.fieldIndex(Command), QStringLiteral("7"));
+    try {
+        script.post();
+        QFAIL("the store was not refused");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(), QStringLiteral("keys refused"));
+    }
+    QCOMPARE(script.state(), DataSet::State::Insert);
+    // The rows before the refused one had been given new keys.
+    QCOMPARE(storedKeys(fixture.database()), (QList<QVariant>{QVariant(), QVariant(), 3.0, 4.0}));
+    QCOMPARE(fixture.storedRows().size(), 4);
 }
 
 void TestDataSet::lockedDatabaseKeepsTheEdit()

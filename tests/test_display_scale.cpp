@@ -1,9 +1,9 @@
 // Run at the normal scale and, as a second test, with QT_SCALE_FACTOR=2: texts and pictures as the screen
 // shows them, in device pixels.
 #include "app/Application.h"
-#include "core/Fonts.h"
 #include "tests/ProgramTest.h"
 #include "tests/WindowParts.h"
+#include "ui/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/ScreenCentre.h"
 

@@ -2,7 +2,7 @@
 // saving the log or a script, nor when loading a script; the user's own links are.
 #include "core/Failure.h"
 #include "tests/FailureOf.h"
-#include "log/LogFileOutput.h"
+#include "core/FileOutput.h"
 #include "script/ScriptCsv.h"
 #include "tests/TestFiles.h"
 
@@ -74,7 +74,7 @@ private slots:
             QStringLiteral("%1 is a symbolic link that another user made in a folder that everyone may write to, "
                            "so it is not followed")
                 .arg(link);
-        const QString logSave = failureOf([&] { LogFileOutput(link).write("{\\rtf1 log}"); });
+        const QString logSave = failureOf([&] { FileOutput(link).write("{\\rtf1 log}"); });
         const QString scriptSave = failureOf([&] { writeScriptFile(link, {{1, 2, 3}}); });
         if (followed) {
             QCOMPARE(logSave, QStringLiteral("<no failure>"));

@@ -1,6 +1,6 @@
 #include "ui/About.h"
 
-#include "core/Fonts.h"
+#include "ui/Fonts.h"
 #include "ui/GradientFill.h"
 #include "ui/PictureWidgets.h"
 #include "ui/Pictures.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DeferredUpdate.h"
+#include "ui/DeferredUpdate.h"
 
 #include <QLineEdit>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/LinesWindow.h"
 
-#include "core/FileDialog.h"
+#include "ui/FileDialog.h"
 #include "core/Failure.h"
-#include "log/LogFileOutput.h"
+#include "core/FileOutput.h"
 #include "port/Port.h"
 #include "port/PortRecording.h"
 #include "port/PortSelection.h"
@@ -286,7 +286,7 @@ void LinesWindow::SaveTraceButtonClick()
     if (QFileInfo::exists(path) && !confirmLogOverwrite(path))
         return;
     tracePath_ = path;
-    LogFileOutput output(path);
+    FileOutput output(path);
     if (!output.write(dump))
         throw Failure(QStringLiteral("Cannot write the trace to %1").arg(path));
 }

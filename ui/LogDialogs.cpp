@@ -1,6 +1,6 @@
 #include "ui/LogDialogs.h"
 
-#include "core/FileDialog.h"
+#include "ui/FileDialog.h"
 #include "ui/ScreenCentre.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "ui/LogPane.h"
 
-#include "core/Fonts.h"
+#include "ui/Fonts.h"
 #include "ui/SteadyScrollBar.h"
 
 #include <QKeyEvent>

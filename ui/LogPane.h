@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DeferredUpdate.h"
 #include "log/ActivityLog.h"
+#include "ui/DeferredUpdate.h"
 
 #include <QTextEdit>
 

@@ -1,6 +1,5 @@
 #include "ui/Main.h"
 
-#include "core/Fonts.h"
 #include "log/LogFileSaver.h"
 #include "port/Port.h"
 #include "script/DataSet.h"
@@ -13,6 +12,7 @@
 #include "ui/BlinkLabel.h"
 #include "ui/DataControls.h"
 #include "ui/DesktopNotice.h"
+#include "ui/Fonts.h"
 #include "ui/Handlers.h"
 #include "ui/LinesWindow.h"
 #include "ui/HintDisplay.h"

@@ -1,10 +1,10 @@
 #include "ui/Main.h"
 
-#include "core/FileDialog.h"
 #include "script/DataSet.h"
 #include "script/ScriptFileCommands.h"
 #include "ui/ConfirmBox.h"
 #include "ui/DataControls.h"
+#include "ui/FileDialog.h"
 #include "ui/LogDialogs.h"
 
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "ui/TestPanel.h"
 
-#include "core/Fonts.h"
 #include "port/TestPanelLogic.h"
+#include "ui/Fonts.h"
 #include "ui/GradientFill.h"
 #include "ui/Handlers.h"
 #include "ui/PictureWidgets.h"

@@ -1,4 +1,4 @@
-#include "core/FileDialog.h"
+#include "ui/FileDialog.h"
 
 #include <QFileIconProvider>
 #include <QHeaderView>

@@ -11,12 +11,12 @@ struct stat;
 // that replaces it only when complete, with the old file's permissions, owner and group. A file that
 // cannot be replaced that way (the folder may not be written, its owner or group cannot be given to a new
 // file, it has further hard links, it is no regular file) is rewritten in place instead.
-class LogFileOutput {
+class FileOutput {
 public:
     // Throws "Cannot create file" with the system's reason when the file can be neither replaced nor
     // written.
-    explicit LogFileOutput(const QString& path);
-    ~LogFileOutput();
+    explicit FileOutput(const QString& path);
+    ~FileOutput();
 
     // Writes the whole content and finishes the file; false when any of it failed. A replacement then
     // leaves the old file as it was; a file written in place keeps what was written.

@@ -1,4 +1,4 @@
-#include "core/Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "log/LogFileOutput.h"
+#include "core/FileOutput.h"
 
 #include "core/Failure.h"
 #include "core/PlantedLinks.h"
@@ -31,7 +31,7 @@ constexpr QIODevice::OpenMode WriteMode = QIODevice::WriteOnly
 
 }  // namespace
 
-LogFileOutput::LogFileOutput(const QString& path)
+FileOutput::FileOutput(const QString& path)
 {
     if (const std::optional<QString> link = plantedLinkOnPath(path))
         throw cannotCreate(path, *link);
@@ -51,9 +51,9 @@ LogFileOutput::LogFileOutput(const QString& path)
         openInPlace(path);
 }
 
-LogFileOutput::~LogFileOutput() = default;
+FileOutput::~FileOutput() = default;
 
-bool LogFileOutput::openReplacement(const QString& path, const struct stat& old)
+bool FileOutput::openReplacement(const QString& path, const struct stat& old)
 {
     // Fails when the folder may not be written, or when the old file may not be.
     auto file = std::make_unique<QSaveFile>(path);
@@ -72,7 +72,7 @@ bool LogFileOutput::openReplacement(const QString& path, const struct stat& old)
     return true;
 }
 
-void LogFileOutput::openInPlace(const QString& path)
+void FileOutput::openInPlace(const QString& path)
 {
     // Never waits on the file: a pipe without a reader, or a file that another program holds a lease on,
     // fails at once instead of holding up the program.
@@ -86,7 +86,7 @@ void LogFileOutput::openInPlace(const QString& path)
     file_ = std::move(file);
 }
 
-bool LogFileOutput::write(const QByteArray& content)
+bool FileOutput::write(const QByteArray& content)
 {
     if (file_->write(content) != content.size())
         return false;

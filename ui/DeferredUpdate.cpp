@@ -1,4 +1,4 @@
-#include "core/DeferredUpdate.h"
+#include "ui/DeferredUpdate.h"
 
 #include <QtGlobal>
 
