@@ -35,7 +35,7 @@ inline QList<Values> storedScriptRows(const QString& path)
 }
 
 // Replaces the Script table's rows with these, in this order; false when the database refused them.
-inline bool fillScript(QSqlDatabase connection, const QList<Values>& rows)
+inline bool fillScript(const QSqlDatabase& connection, const QList<Values>& rows)
 {
     QSqlQuery query(connection);
     if (!query.exec(QStringLiteral("DELETE FROM \"Script\"")))
