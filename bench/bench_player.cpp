@@ -183,6 +183,7 @@ struct Playback {
 Playback playerRows(bool withLines)
 {
     std::vector<ScriptStep> rows;
+    rows.reserve(ScriptRows);
     for (int index = 0; index < ScriptRows; ++index)
         // Every line command in turn: D0 on .. D7 on, D0 off .. D7 off.
         rows.push_back({ScriptCommand::FirstLineOn + index % 16, 0});
@@ -347,7 +348,8 @@ int loadComparison()
 
 }  // namespace
 
-int main(int argc, char* argv[])
+// A failure ends the benchmark, its message printed by the runtime.
+int main(int argc, char* argv[])  // NOLINT(bugprone-exception-escape)
 {
     qputenv("MMP_PORT", "sim");
     preparePlatform();

@@ -79,6 +79,7 @@ void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
 std::vector<ScriptStep> loopingScript()
 {
     std::vector<ScriptStep> rows;
+    rows.reserve(SoakRows);
     for (int index = 0; index < SoakRows - 1; ++index)
         // Every line command in turn: D0 on .. D7 on, D0 off .. D7 off.
         rows.push_back({ScriptCommand::FirstLineOn + index % 16, 0});
@@ -88,7 +89,8 @@ std::vector<ScriptStep> loopingScript()
 
 }  // namespace
 
-int main(int argc, char* argv[])
+// A failure ends the benchmark, its message printed by the runtime.
+int main(int argc, char* argv[])  // NOLINT(bugprone-exception-escape)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

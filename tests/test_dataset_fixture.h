@@ -46,7 +46,7 @@ inline QStringList sqliteTool(const QString& path, const QString& statements)
 }
 
 // Replaces the Script table's rows with these, in this order; false when the database refused them.
-inline bool fillScript(QSqlDatabase connection, const QList<Values>& rows)
+inline bool fillScript(const QSqlDatabase& connection, const QList<Values>& rows)
 {
     QSqlQuery query(connection);
     if (!query.exec(QStringLiteral("DELETE FROM \"Script\"")))

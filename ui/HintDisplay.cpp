@@ -63,7 +63,7 @@ QString longHint(const QString& hint)
 
 QString ownHint(const QWidget* widget)
 {
-    const QString hint = widget->property("hint").toString();
+    QString hint = widget->property("hint").toString();
     if (!hint.isEmpty())
         return hint;
     if (const auto* button = qobject_cast<const QToolButton*>(widget); button && button->defaultAction())
@@ -83,7 +83,7 @@ QString hintFor(const QWidget* widget)
 
 QString tooltipText(const QWidget* control)
 {
-    const QString text = shortHint(hintFor(control));
+    QString text = shortHint(hintFor(control));
     const auto* button = qobject_cast<const QToolButton*>(control);
     const QAction* action = button ? button->defaultAction() : nullptr;
     if (!action || action->shortcut().isEmpty())
