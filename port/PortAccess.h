@@ -29,5 +29,5 @@ public:
     virtual void portAccessed(const PortAccess& access) = 0;
 
 protected:
-    ~PortListener() = default;
+    virtual ~PortListener() = default;
 };

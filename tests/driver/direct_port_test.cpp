@@ -132,10 +132,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("not root") << EPERM
                                   << "libmmp: no direct I/O at 0x378 (Operation not permitted): run as root (it needs "
-                                     "CAP_SYS_RAWIO), or use the kernel's port through ppdev (MMP_PORT=parport0)\n";
+                                     "CAP_SYS_RAWIO), or use the kernel's port through ppdev (parport0)\n";
         QTest::newRow("other reason") << EINVAL
                                       << "libmmp: no direct I/O at 0x378 (Invalid argument): use the kernel's port "
-                                         "through ppdev (MMP_PORT=parport0)\n";
+                                         "through ppdev (parport0)\n";
     }
     void refusedAccessSaysWhatToDo()
     {

@@ -1,6 +1,9 @@
 #include "driver/Ieee1284Port.h"
 #include "tests/driver/StandardError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -125,12 +128,24 @@ class Ieee1284PortTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The kernel lists parport0 and parport99 and their device files open: the driver then asks the library.
+    void initTestCase()
+    {
+        QVERIFY(tree_.isValid());
+        for (const char* name : {"parport0", "parport99"}) {
+            QVERIFY(QDir(tree_.path()).mkpath(QStringLiteral("proc/sys/dev/parport/") + name));
+            QVERIFY(QDir(tree_.path()).mkpath(QStringLiteral("dev")));
+            QFile device(tree_.filePath(QStringLiteral("dev/") + name));
+            QVERIFY(device.open(QIODevice::WriteOnly));
+        }
+    }
+
     void init() { library = Library{}; }
 
     void openClaimsForOutputAndCloseGivesBack()
     {
         {
-            mmp::Ieee1284Port port(99);
+            mmp::Ieee1284Port port(99, root());
             QVERIFY(port.open());
             QCOMPARE(takeJournal(), (Journal{"find_ports", "open parport99 exclusive", "claim parport99", "data_dir 0"}));
             QVERIFY(port.open());
@@ -158,7 +173,7 @@ private slots:
     void registersAsTheHardwareHoldsThem()
     {
         QFETCH(int, address);
-        mmp::Ieee1284Port port(0);
+        mmp::Ieee1284Port port(0, root());
         QCOMPARE(port.read(address), 0xFFu);
         QVERIFY(port.open());
         QTEST(port.read(address), "read");
@@ -168,7 +183,7 @@ private slots:
 
     void writesReachDataAndControlLines()
     {
-        mmp::Ieee1284Port port(0);
+        mmp::Ieee1284Port port(0, root());
         port.write(0x378, 0x00);
         QVERIFY(port.open());
         takeJournal();
@@ -190,10 +205,10 @@ private slots:
         listingFails.findResult = E1284_NOMEM;
         QTest::newRow("listing fails") << 0 << listingFails << Journal{"find_ports"}
                                        << "libmmp: cannot list the parallel ports: out of memory (E1284_NOMEM)\n";
-        QTest::newRow("port not listed")
-            << 3 << Library{} << Journal{"find_ports", "free_ports"}
-            << "libmmp: the kernel lists no parallel port parport3 (/proc/sys/dev/parport); load its driver (sudo "
-               "modprobe parport_pc) or set MMP_PORT=sim\n";
+        QTest::newRow("port not listed by the kernel")
+            << 3 << Library{} << Journal{}
+            << "libmmp: the kernel lists no parallel port parport3, only parport0 and parport99: choose one of those "
+               "(Port > Choose Port...)\n";
         Library openFails;
         openFails.openResult = E1284_NOMEM;
         QTest::newRow("open fails") << 99 << openFails
@@ -201,17 +216,17 @@ private slots:
                                     << "libmmp: cannot open /dev/parport99: out of memory (E1284_NOMEM)\n";
         Library noDevice;
         noDevice.openResult = E1284_INIT;
-        QTest::newRow("no device file") << 99 << noDevice
-                                        << Journal{"find_ports", "open parport99 exclusive", "free_ports"}
-                                        << "libmmp: no /dev/parport99: the ppdev module is not loaded (sudo modprobe "
-                                           "ppdev), then start again\n";
+        QTest::newRow("port not initialised") << 99 << noDevice
+                                              << Journal{"find_ports", "open parport99 exclusive", "free_ports"}
+                                              << "libmmp: cannot open /dev/parport99: port could not be initialised "
+                                                 "(E1284_INIT)\n";
         Library claimFails;
         claimFails.claimResult = E1284_SYS;
         claimFails.systemError = EBUSY;
         QTest::newRow("claim fails")
             << 99 << claimFails
             << Journal{"find_ports", "open parport99 exclusive", "claim parport99", "close parport99", "free_ports"}
-            << "libmmp: no /dev/parport99: the ppdev module is not loaded (sudo modprobe ppdev), then start again\n";
+            << "libmmp: cannot open /dev/parport99: system error (E1284_SYS): Device or resource busy\n";
         Library noOutput;
         noOutput.directionResult = E1284_SYS;
         noOutput.systemError = EIO;
@@ -226,7 +241,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(Library, setup);
         library = setup;
-        mmp::Ieee1284Port port(number);
+        mmp::Ieee1284Port port(number, root());
         bool opened = true;
         const std::string said = standardErrorOf([&] { opened = port.open(); });
         QVERIFY(!opened);
@@ -237,6 +252,11 @@ private slots:
         port.close();
         QCOMPARE(takeJournal(), Journal{});
     }
+
+private:
+    mmp::SystemRoot root() const { return mmp::SystemRoot(tree_.path().toStdString()); }
+
+    QTemporaryDir tree_;
 };
 
 QTEST_APPLESS_MAIN(Ieee1284PortTest)
