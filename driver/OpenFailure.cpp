@@ -57,6 +57,7 @@ std::vector<std::string> numberedEntries(const fs::path& folder, std::string_vie
             found.emplace(*number, name);
     }
     std::vector<std::string> names;
+    names.reserve(found.size());
     for (const auto& [number, name] : found)
         names.push_back(name);
     return names;

@@ -16,7 +16,7 @@ class LogSink;
 // bit is 0). Every read and write is announced, with its time, to the listeners that joined.
 class Port {
 public:
-    explicit Port(DriverExtras extras = DriverExtras()) : extras_(std::move(extras)) {}
+    explicit Port(DriverExtras extras = DriverExtras()) : extras_(extras) {}
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 

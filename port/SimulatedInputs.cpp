@@ -10,7 +10,7 @@ void* SimulatedInputs::lookUpInLoadedDriver(const char* name)
     return dlsym(RTLD_DEFAULT, name);
 }
 
-SimulatedInputs::SimulatedInputs(Port& port, Lookup lookup) : port_(port)
+SimulatedInputs::SimulatedInputs(Port& port, const Lookup& lookup) : port_(port)
 {
     getStatus_ = reinterpret_cast<MMPSimGetStatusFunction>(lookup(MMPSimGetStatusName));
     setStatus_ = reinterpret_cast<MMPSimSetStatusFunction>(lookup(MMPSimSetStatusName));

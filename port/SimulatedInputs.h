@@ -22,8 +22,8 @@ public:
     // LD_LIBRARY_PATH put in its place.
     static void* lookUpInLoadedDriver(const char* name);
 
-    explicit SimulatedInputs(Port& port, Lookup lookup = lookUpInLoadedDriver);
-    ~SimulatedInputs();
+    explicit SimulatedInputs(Port& port, const Lookup& lookup = lookUpInLoadedDriver);
+    ~SimulatedInputs() override;
     SimulatedInputs(const SimulatedInputs&) = delete;
     SimulatedInputs& operator=(const SimulatedInputs&) = delete;
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 constexpr qsizetype FieldsPerRow = 3;
-constexpr qint64 LargestScriptFile = 100 * 1024 * 1024;
+constexpr qint64 LargestScriptFile = qint64{100} * 1024 * 1024;
 const char* const HeaderNames[FieldsPerRow] = {"line", "command", "data"};
 
 bool isBlank(char byte)
@@ -279,7 +279,7 @@ QString notRegularFile(mode_t mode)
 
 QString tooLarge()
 {
-    return QStringLiteral("It is larger than %1 MiB, too large for a script file").arg(LargestScriptFile / (1024 * 1024));
+    return QStringLiteral("It is larger than %1 MiB, too large for a script file").arg(LargestScriptFile / (qint64{1024} * 1024));
 }
 
 // Only a regular file is read, never more than the largest script file, and opening never waits: a named
@@ -306,7 +306,7 @@ QByteArray readScriptFileBytes(const QString& path)
     if (status.st_size > LargestScriptFile)
         throw cannotOpen(path, tooLarge());
     // The file may grow while it is read.
-    const QByteArray bytes = file.read(LargestScriptFile + 1);
+    QByteArray bytes = file.read(LargestScriptFile + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
     if (bytes.size() > LargestScriptFile)

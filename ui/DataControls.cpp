@@ -300,7 +300,7 @@ void DBGrid::leave(bool forward)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     // Past the item view's own, which moves between the cells.
-    QAbstractScrollArea::focusNextPrevChild(forward);
+    QAbstractScrollArea::focusNextPrevChild(forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
 }
 
 void DBGrid::followCurrentRow()

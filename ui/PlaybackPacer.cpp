@@ -15,11 +15,12 @@ PlaybackPacer::PlaybackPacer(std::function<bool()> rowsRunning, QObject* parent,
 void PlaybackPacer::join(QWidget& window, std::function<void()> catchUp)
 {
     PaintThrottle& throttle = throttleOf(window);
+    const int joiningSteps = catchUp ? 2 : 1;
     if (catchUp)
         steps_.push_back({std::move(catchUp), nullptr});
     steps_.push_back({{}, &throttle});
     // A view joining mid-interval waits for the next one.
-    if (nextStep_ == stepCount() - (catchUp ? 2 : 1))
+    if (nextStep_ == stepCount() - joiningSteps)
         nextStep_ = stepCount();
 }
 
