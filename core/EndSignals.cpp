@@ -12,7 +12,7 @@ namespace {
 
 int pipeEnds[2] = {-1, -1};
 
-extern "C" void writeSignalNumber(int signal)
+void writeSignalNumber(int signal)
 {
     const int savedErrno = errno;
     const char number = char(signal);

@@ -28,7 +28,7 @@ constexpr int RealtimePolicy = SCHED_FIFO | SCHED_RESET_ON_FORK;
 
 // The kernel sends SIGXCPU to the process when a real-time thread has run past RLIMIT_RTTIME's soft limit
 // without sleeping (and kills it at the hard limit): the thread goes back to the normal policy at once.
-extern "C" void putBackOverrunningThread(int)
+void putBackOverrunningThread(int)
 {
     const int savedErrno = errno;
     const pid_t thread = boundThread.exchange(0);

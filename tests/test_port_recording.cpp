@@ -105,7 +105,6 @@ Waves readBack(const QByteArray& dump, QString& error)
 // first change; only real changes.
 Waves expectedWaves(const std::vector<Access>& accesses)
 {
-    PortRecording::Registers registers;
     std::map<QByteArray, char> levels;
     Waves waves;
     const std::int64_t start = accesses.front().micros;

@@ -110,7 +110,10 @@ constexpr LineHandler LineHandlers[8] = {&TForm1::D0Click, &TForm1::D1Click, &TF
 TForm1::TForm1(Port& port, LogSink& log, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    static const bool accessibleAsWindow = (QAccessible::installFactory(testPanelAccessible), true);
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(testPanelAccessible);
+        return true;
+    }();
     Q_UNUSED(accessibleAsWindow);
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Test Panel"));
