@@ -2,8 +2,8 @@
 
 #include "core/EndSignals.h"
 #include "port/Port.h"
-#include "port/PortSelection.h"
 #include "port/PortRecording.h"
+#include "port/PortSelection.h"
 #include "port/SimulatedInputs.h"
 #include "ui/About.h"
 #include "ui/LinesWindow.h"

@@ -1,18 +1,18 @@
 // Script playback on the simulated port with the log pane shown, with the Lines window closed and open,
-// side by side with bare 1 ms precise timers in the same run: rows per second against 1,000 and against the bare timer's ticks per second,
-// the gaps between rows, the GUI thread's work per row, and the lateness of 500 ms waits.
+// side by side with bare 1 ms precise timers in the same run: rows per second against 1,000 and against the bare
+// timer's ticks per second, the gaps between rows, the GUI thread's work per row, and the lateness of 500 ms waits.
 //
 // bench_player --load: the same figures for the player with and without real-time priority, beside the
 // bare timer, first on the machine as it is and then with a busy loop of its own on every processor.
 #include "app/Application.h"
-#include "tests/ProgramTest.h"
-#include "tests/ScriptFile.h"
 #include "bench/BenchStats.h"
 #include "core/Failure.h"
 #include "script/Commands.h"
 #include "script/PlaybackPriority.h"
 #include "script/ScriptDatabase.h"
 #include "script/StepTimer.h"
+#include "tests/ProgramTest.h"
+#include "tests/ScriptFile.h"
 #include "tests/WindowParts.h"
 #include "ui/LogPane.h"
 
@@ -26,8 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -190,7 +190,8 @@ Playback playerRows(bool withLines)
     QElapsedTimer clock;
     clock.start();
     std::vector<double> times;
-    const double cpuMs = play(rows, [&](const QString&) { times.push_back(nowMs(clock)); }, withLines);
+    const double cpuMs = play(
+        rows, [&](const QString&) { times.push_back(nowMs(clock)); }, withLines);
     if (times.size() != ScriptRows)
         std::printf("  warning: %zu rows logged of %d\n", times.size(), ScriptRows);
     const std::vector<double>& rowUs = timedApplication().rowEventUs;
@@ -333,12 +334,13 @@ void compareSchedules(const char* condition)
 
 int loadComparison()
 {
-    std::printf("script player, simulated port, log pane shown (platform %s); %d data rows, %d waits of %d ms\n"
-                "  goal loaded, as it plays with real-time priority: rows/s >= 990, gap median 1.00 ms, "
-                "p99 <= 1.5 ms, wait lateness p99 <= 1.5 ms\n"
-                "  %-34s %7s  %6s %6s %7s   %6s %6s %6s\n",
-                qPrintable(QGuiApplication::platformName()), ScriptRows, Waits, WaitMilliseconds, "", "rows/s",
-                "median", "p99", "max gap", "median", "p99", "max late");
+    std::printf(
+        "script player, simulated port, log pane shown (platform %s); %d data rows, %d waits of %d ms\n"
+        "  goal loaded, as it plays with real-time priority: rows/s >= 990, gap median 1.00 ms, "
+        "p99 <= 1.5 ms, wait lateness p99 <= 1.5 ms\n"
+        "  %-34s %7s  %6s %6s %7s   %6s %6s %6s\n",
+        qPrintable(QGuiApplication::platformName()), ScriptRows, Waits, WaitMilliseconds, "", "rows/s", "median", "p99",
+        "max gap", "median", "p99", "max late");
     compareSchedules("idle (whatever else runs on the machine):");
     const BusyLoad load;
     const std::string loaded = "loaded (" + std::to_string(load.size()) + " busy loops at normal priority):";
@@ -368,9 +370,10 @@ int main(int argc, char* argv[])  // NOLINT(bugprone-exception-escape)
         printGaps("player, 2000 data rows:", player.gaps, "rows/s ");
         std::printf("  rows/s against 1,000:     %6.3f (goal >= 0.990)\n", player.gaps.perSecond / 1000);
         std::printf("  rows/s against bare timer: %6.3f\n", player.gaps.perSecond / bare.perSecond);
-        std::printf("  GUI thread per row: the row's event median %.0f us, p99 %.0f us (goal median <= 100 us);\n"
-                    "    all of the thread's CPU time (repaints, deferred updates, event loop) %.0f us\n",
-                    player.rowUsMedian, player.rowUsP99, player.cpuUsPerRow);
+        std::printf(
+            "  GUI thread per row: the row's event median %.0f us, p99 %.0f us (goal median <= 100 us);\n"
+            "    all of the thread's CPU time (repaints, deferred updates, event loop) %.0f us\n",
+            player.rowUsMedian, player.rowUsP99, player.cpuUsPerRow);
     }
     printSchedule();
 

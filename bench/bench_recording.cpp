@@ -41,9 +41,10 @@ int main(int argc, char* argv[])
     making.start();
     recording.portAccessed({DataPort, 0, PortAccess::Kind::Write, std::chrono::steady_clock::now()});
     const double makingMs = static_cast<double>(making.nsecsElapsed()) / 1e6;
-    std::printf("recording of port accesses, simulated port; ring of %zu changes in %.1f MiB, allocated and "
-                "touched with the first change in %.1f ms\n",
-                recording.capacity(), static_cast<double>(recording.memoryBytes()) / (1 << 20), makingMs);
+    std::printf(
+        "recording of port accesses, simulated port; ring of %zu changes in %.1f MiB, allocated and "
+        "touched with the first change in %.1f ms\n",
+        recording.capacity(), static_cast<double>(recording.memoryBytes()) / (1 << 20), makingMs);
 
     const auto bare = nanosPerCall([&](int call) { port.WriteDataByte(static_cast<std::uint8_t>(call)); });
     port.join(recording);

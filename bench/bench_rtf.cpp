@@ -74,8 +74,8 @@ int main(int argc, char** argv)
     const double save = medianMilliseconds([&] { saver.WriteLogFile(dir.filePath(QStringLiteral("log.rtf"))); });
     const double copy = medianMilliseconds([&] { copyBytes(dir.filePath(QStringLiteral("copy.rtf")), rtf); });
 
-    std::printf("log: %d characters in %d lines, RTF %lld bytes; median of %d runs\n",
-                document.characterCount() - 1, document.blockCount(), static_cast<long long>(rtf.size()), Runs);
+    std::printf("log: %d characters in %d lines, RTF %lld bytes; median of %d runs\n", document.characterCount() - 1,
+                document.blockCount(), static_cast<long long>(rtf.size()), Runs);
     std::printf("RTF writer alone:                   %8.3f ms\n", writer);
     std::printf("whole save (write, sync, replace):  %8.3f ms\n", save);
     std::printf("copying the same bytes to a file:   %8.3f ms\n", copy);

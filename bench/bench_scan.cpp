@@ -71,11 +71,11 @@ struct Figures {
 
 void print(const char* what, const char* logKind, const Figures& figures)
 {
-    std::printf("%-12s %-13s %8.3f us per run, %6.3f us per driver call; bare calls %7.3f us per run "
-                "(%6.3f us per call); overhead %7.3f us per run (x%.1f)\n",
-                what, logKind, figures.handler / 1000, figures.handler / 1000 / figures.calls, figures.bare / 1000,
-                figures.bare / 1000 / figures.calls, (figures.handler - figures.bare) / 1000,
-                figures.handler / figures.bare);
+    std::printf(
+        "%-12s %-13s %8.3f us per run, %6.3f us per driver call; bare calls %7.3f us per run "
+        "(%6.3f us per call); overhead %7.3f us per run (x%.1f)\n",
+        what, logKind, figures.handler / 1000, figures.handler / 1000 / figures.calls, figures.bare / 1000,
+        figures.bare / 1000 / figures.calls, (figures.handler - figures.bare) / 1000, figures.handler / figures.bare);
 }
 
 void measure(LogSink& log, const std::function<void()>& emptyLog, const char* logKind)
@@ -94,11 +94,12 @@ void measure(LogSink& log, const std::function<void()>& emptyLog, const char* lo
         },
         emptyLog);
     const double bare = nanosecondsPerRun(CyclesPerBatch, bareCycle, [] {});
-    print("scan step", logKind,
-          {cycle / CycleSteps, bare / CycleSteps, double(CycleReads + CycleWrites) / CycleSteps});
+    print("scan step", logKind, {cycle / CycleSteps, bare / CycleSteps, double(CycleReads + CycleWrites) / CycleSteps});
 
-    const double poll = nanosecondsPerRun(PollsPerBatch, [&panel] { panel.pollStatus(); }, emptyLog);
-    const double bareRead = nanosecondsPerRun(PollsPerBatch, [] { MMPInp(StatusPort); }, [] {});
+    const double poll = nanosecondsPerRun(
+        PollsPerBatch, [&panel] { panel.pollStatus(); }, emptyLog);
+    const double bareRead = nanosecondsPerRun(
+        PollsPerBatch, [] { MMPInp(StatusPort); }, [] {});
     print("status poll", logKind, {poll, bareRead, 1});
 }
 
@@ -112,18 +113,21 @@ int main(int argc, char* argv[])
     qputenv("MMP_PORT", "sim");
     QGuiApplication application(argc, argv);
 
-    std::printf("scan: %d x %d cycles; poll: %d x %d polls. A scan step averages the 16-step cycle: %.2f driver "
-                "calls and %.2f log lines (7 and 2 in its usual course)\n",
-                Batches, CyclesPerBatch, Batches, PollsPerBatch, double(CycleReads + CycleWrites) / CycleSteps,
-                double(CycleLines) / CycleSteps);
+    std::printf(
+        "scan: %d x %d cycles; poll: %d x %d polls. A scan step averages the 16-step cycle: %.2f driver "
+        "calls and %.2f log lines (7 and 2 in its usual course)\n",
+        Batches, CyclesPerBatch, Batches, PollsPerBatch, double(CycleReads + CycleWrites) / CycleSteps,
+        double(CycleLines) / CycleSteps);
 
     MMPOpen();
     DiscardingLog discarded;
-    measure(discarded, [] {}, "log discarded");
+    measure(
+        discarded, [] {}, "log discarded");
 
     QTextDocument document;
     ActivityLog activityLog(document, QTextCharFormat());
-    measure(activityLog, [&document] { document.clear(); }, "activity log");
+    measure(
+        activityLog, [&document] { document.clear(); }, "activity log");
     MMPClose();
     return 0;
 }

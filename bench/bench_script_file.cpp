@@ -101,11 +101,14 @@ int main(int argc, char* argv[])
     const double read = median(reads);
     std::printf("%d rows (%lld bytes), median of %d runs\n", ScriptRows, static_cast<long long>(bytes), Repeats);
     std::printf("  read the file's bytes alone:               %8.2f ms\n", read);
-    std::printf("  read and check the file:                   %8.2f ms  (%6.1f x)\n", median(parses), median(parses) / read);
-    std::printf("  Load: read, check, replace rows, show them: %8.2f ms  (%6.1f x)\n", median(loads), median(loads) / read);
+    std::printf("  read and check the file:                   %8.2f ms  (%6.1f x)\n", median(parses),
+                median(parses) / read);
+    std::printf("  Load: read, check, replace rows, show them: %8.2f ms  (%6.1f x)\n", median(loads),
+                median(loads) / read);
     std::printf("    processor time of the Load:                %8.2f ms\n", median(loadCpus));
     std::printf("    of which: replace the rows in the database %8.2f ms\n", median(replaces));
     std::printf("              the data set reads them again    %8.2f ms\n", median(rereads));
-    std::printf("  Save: take the rows, write the file whole:  %8.2f ms  (%6.1f x)\n", median(saves), median(saves) / read);
+    std::printf("  Save: take the rows, write the file whole:  %8.2f ms  (%6.1f x)\n", median(saves),
+                median(saves) / read);
     return 0;
 }

@@ -119,11 +119,11 @@ int main(int argc, char* argv[])  // NOLINT(bugprone-exception-escape)
     part<QCheckBox>(windows.main, "LoopBox")->setChecked(true);
     windows.main.PlayClick();
 
-    std::printf("soak for %.0f min: %d-row looping script with a %d ms wait row, Test Panel scanning, %s, log "
-                "cleared near %d characters (platform %s)\n",
-                minutes, SoakRows, WaitMilliseconds, withLines ? "Lines window open" : "Lines window closed",
-                pane.activityLog().capacity() - ClearMargin,
-                qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "soak for %.0f min: %d-row looping script with a %d ms wait row, Test Panel scanning, %s, log "
+        "cleared near %d characters (platform %s)\n",
+        minutes, SoakRows, WaitMilliseconds, withLines ? "Lines window open" : "Lines window closed",
+        pane.activityLog().capacity() - ClearMargin, qPrintable(QGuiApplication::platformName()));
 
     int clears = 0;
     QTimer look;
@@ -150,7 +150,10 @@ int main(int argc, char* argv[])  // NOLINT(bugprone-exception-escape)
         std::printf("  %6.1f min  %7.2f MiB  %4d clears", elapsed, mib, clears);
         if (settled.size() >= 2)
             std::printf("  slope since minute 1: %+.3f MiB/min", slope(settled));
-        std::printf("%s\n", part<StepTimer>(windows.main, "Timer2")->isActive() || part<WaitTimer>(windows.main, "Timer1")->isActive() ? "" : "  (stopped)");
+        std::printf("%s\n", part<StepTimer>(windows.main, "Timer2")->isActive()
+                                    || part<WaitTimer>(windows.main, "Timer1")->isActive()
+                                ? ""
+                                : "  (stopped)");
         std::fflush(stdout);
         if (elapsed >= minutes)
             QCoreApplication::quit();

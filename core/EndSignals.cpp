@@ -36,7 +36,8 @@ EndSignals::EndSignals(QObject* parent) : QObject(parent)
 {
     Q_ASSERT_X(pipeEnds[0] < 0, "EndSignals", "one object at a time");
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw Failure(QStringLiteral("Cannot watch for the signals that end the program: %1").arg(qt_error_string(errno)));
+        throw Failure(
+            QStringLiteral("Cannot watch for the signals that end the program: %1").arg(qt_error_string(errno)));
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &EndSignals::readPipe);
     for (const int signal : Handled)

@@ -25,9 +25,9 @@ Failure cannotCreate(const QString& path, QString reason)
 }
 
 constexpr QIODevice::OpenMode WriteMode = QIODevice::WriteOnly
-    // Unbuffered, so that a short write (disk full) shows in write()'s count rather than being lost in a
-    // later flush.
-    | QIODevice::Unbuffered;
+                                          // Unbuffered, so that a short write (disk full) shows in write()'s count
+                                          // rather than being lost in a later flush.
+                                          | QIODevice::Unbuffered;
 
 }  // namespace
 
@@ -62,7 +62,8 @@ bool FileOutput::openReplacement(const QString& path, const struct stat& old)
     const int handle = file->handle();
     struct stat fresh {};
     const bool sameOwner = ::fstat(handle, &fresh) == 0
-        && ((fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid) || ::fchown(handle, old.st_uid, old.st_gid) == 0);
+                           && ((fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid)
+                               || ::fchown(handle, old.st_uid, old.st_gid) == 0);
     // Set after the owner, whose change clears the set-user and set-group bits. A replacement that cannot
     // look like the old file is dropped, its temporary file with it.
     if (!sameOwner || ::fchmod(handle, old.st_mode & 07777) != 0)

@@ -65,8 +65,9 @@ std::optional<QString> plantedLinkOnPath(const QString& path)
             continue;
         }
         if (!mayFollow(folder, status))
-            return QStringLiteral("%1 is a symbolic link that another user made in a folder that everyone may write "
-                                  "to, so it is not followed")
+            return QStringLiteral(
+                       "%1 is a symbolic link that another user made in a folder that everyone may write "
+                       "to, so it is not followed")
                 .arg(QFile::decodeName(entry));
         const QByteArray target = linkTarget(entry, status.st_size);
         if (++linksFollowed > MostLinksFollowed || target.isEmpty())

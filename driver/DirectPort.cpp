@@ -12,7 +12,10 @@
 
 namespace mmp {
 
-DirectPort::~DirectPort() { close(); }
+DirectPort::~DirectPort()
+{
+    close();
+}
 
 #ifdef MMP_HAS_PORT_IO
 
@@ -20,7 +23,10 @@ namespace {
 
 constexpr int RegisterCount = 3;
 
-bool isRegister(std::int32_t address) { return address >= DataRegister && address <= ControlRegister; }
+bool isRegister(std::int32_t address)
+{
+    return address >= DataRegister && address <= ControlRegister;
+}
 
 }  // namespace
 
@@ -66,7 +72,10 @@ bool DirectPort::open()
 }
 
 void DirectPort::close() {}
-std::uint32_t DirectPort::read(std::int32_t) { return NothingRead; }
+std::uint32_t DirectPort::read(std::int32_t)
+{
+    return NothingRead;
+}
 void DirectPort::write(std::int32_t, std::uint8_t) {}
 
 #endif

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace mmp {
@@ -38,7 +38,10 @@ Ieee1284Port::Ieee1284Port(int number, SystemRoot root)
 {
 }
 
-Ieee1284Port::~Ieee1284Port() { close(); }
+Ieee1284Port::~Ieee1284Port()
+{
+    close();
+}
 
 // libieee1284 looks at the system once per process, on its first call, and keeps what it found: a
 // module loaded or a permission granted later would go unseen. So it is called only once the kernel
@@ -153,6 +156,9 @@ void Ieee1284Port::write(std::int32_t address, std::uint8_t value)
         ieee1284_write_control(port_, controlForLibrary(value));
 }
 
-std::string Ieee1284Port::description() const { return "libieee1284, " + device_; }
+std::string Ieee1284Port::description() const
+{
+    return "libieee1284, " + device_;
+}
 
 }  // namespace mmp

@@ -24,7 +24,10 @@ std::string& lastFailure()
     return reason;
 }
 
-std::string parportName(int number) { return "parport" + std::to_string(number); }
+std::string parportName(int number)
+{
+    return "parport" + std::to_string(number);
+}
 
 std::string firstLine(const fs::path& file)
 {
@@ -113,9 +116,15 @@ void reportOpenFailure(const std::string& reason)
     std::fprintf(stderr, "libmmp: %s\n", reason.c_str());
 }
 
-const std::string& lastOpenFailure() { return lastFailure(); }
+const std::string& lastOpenFailure()
+{
+    return lastFailure();
+}
 
-void forgetOpenFailure() { lastFailure().clear(); }
+void forgetOpenFailure()
+{
+    lastFailure().clear();
+}
 
 bool kernelListsPort(const SystemRoot& root, int number)
 {

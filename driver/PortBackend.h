@@ -19,8 +19,8 @@ constexpr std::uint32_t NothingRead = 0xFF;
 class PortBackend {
 public:
     virtual ~PortBackend() = default;
-    virtual bool open() = 0;    // false after one line on stderr says why and what to do
-    virtual void close() = 0;   // safe when not open
+    virtual bool open() = 0;   // false after one line on stderr says why and what to do
+    virtual void close() = 0;  // safe when not open
     virtual std::uint32_t read(std::int32_t address) = 0;
     virtual void write(std::int32_t address, std::uint8_t value) = 0;
     virtual std::string description() const = 0;  // shown in the identification text

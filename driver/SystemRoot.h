@@ -16,7 +16,8 @@ public:
     // absolute, e.g. "/dev/parport0", under this root.
     std::filesystem::path operator()(std::string_view absolute) const
     {
-        return root_.empty() ? std::filesystem::path(absolute) : root_ / absolute.substr(absolute.find_first_not_of('/'));
+        return root_.empty() ? std::filesystem::path(absolute)
+                             : root_ / absolute.substr(absolute.find_first_not_of('/'));
     }
 
 private:

@@ -20,7 +20,8 @@ public:
             reportOpenFailure(setting_ + " is a USB printer adapter: it cannot switch lines; it is a printer adapter,"
                               " not a parallel port (use a parallel port card, or the simulated port)");
         else
-            reportOpenFailure("MMP_PORT=" + setting_ + " is not understood; use sim, direct, parportN or /dev/parportN");
+            reportOpenFailure("MMP_PORT=" + setting_
+                              + " is not understood; use sim, direct, parportN or /dev/parportN");
         return false;
     }
     void close() override {}

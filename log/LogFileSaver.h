@@ -18,8 +18,7 @@ public:
     // Asks whether the existing file of that path may be replaced.
     using OverwriteQuestion = std::function<bool(const QString& path)>;
 
-    LogFileSaver(QTextDocument& log, RtfDefaults defaults, PathQuestion askPath,
-                 OverwriteQuestion confirmOverwrite);
+    LogFileSaver(QTextDocument& log, RtfDefaults defaults, PathQuestion askPath, OverwriteQuestion confirmOverwrite);
 
     void save();
     void saveAs();

@@ -26,12 +26,12 @@ struct RunFormat {
 // The font table's family class, for readers that lack the face itself; unknown faces get none.
 QByteArray familyClass(const QString& family)
 {
-    static const QStringList swiss{"Tahoma", "Arial", "Helvetica", "Verdana", "MS Sans Serif",
-                                   "Microsoft Sans Serif", "Segoe UI", "Calibri", "DejaVu Sans",
-                                   "Liberation Sans", "Sans Serif", "sans-serif"};
-    static const QStringList roman{"Times New Roman", "Times", "Georgia", "MS Serif", "DejaVu Serif",
+    static const QStringList swiss{
+        "Tahoma",   "Arial",   "Helvetica",   "Verdana",         "MS Sans Serif", "Microsoft Sans Serif",
+        "Segoe UI", "Calibri", "DejaVu Sans", "Liberation Sans", "Sans Serif",    "sans-serif"};
+    static const QStringList roman{"Times New Roman",  "Times", "Georgia", "MS Serif", "DejaVu Serif",
                                    "Liberation Serif", "serif"};
-    static const QStringList modern{"Courier New", "Courier", "Consolas", "Lucida Console",
+    static const QStringList modern{"Courier New",      "Courier",         "Consolas", "Lucida Console",
                                     "DejaVu Sans Mono", "Liberation Mono", "Monospace"};
     if (swiss.contains(family, Qt::CaseInsensitive))
         return "\\fswiss";
@@ -91,7 +91,7 @@ public:
         // Readers that find no generator take the file for an old word processor's and widen runs of
         // blanks the way it did; the log's blanks are meant exactly.
         return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + fontTable() + colourTable()
-            + "{\\*\\generator Quillet2005;}\n" + body + "}\n";
+               + "{\\*\\generator Quillet2005;}\n" + body + "}\n";
     }
 
 private:
@@ -139,10 +139,9 @@ private:
 
     static QByteArray controlWords(const RunFormat& format)
     {
-        return "\\f" + QByteArray::number(format.font) + "\\fs" + QByteArray::number(format.halfPoints)
-            + "\\cf" + QByteArray::number(format.colour) + (format.bold ? "\\b" : "\\b0")
-            + (format.italic ? "\\i" : "\\i0") + (format.underline ? "\\ul" : "\\ulnone")
-            + (format.strikeOut ? "\\strike" : "\\strike0") + ' ';
+        return "\\f" + QByteArray::number(format.font) + "\\fs" + QByteArray::number(format.halfPoints) + "\\cf"
+               + QByteArray::number(format.colour) + (format.bold ? "\\b" : "\\b0") + (format.italic ? "\\i" : "\\i0")
+               + (format.underline ? "\\ul" : "\\ulnone") + (format.strikeOut ? "\\strike" : "\\strike0") + ' ';
     }
 
     int fontIndex(const QString& family)
@@ -183,8 +182,8 @@ private:
     {
         QByteArray out = "{\\colortbl;";
         for (const QRgb rgb : colours_)
-            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb))
-                + "\\blue" + QByteArray::number(qBlue(rgb)) + ';';
+            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+                   + QByteArray::number(qBlue(rgb)) + ';';
         return out + "}\n";
     }
 

@@ -93,8 +93,8 @@ bool mayReadWrite(const QString& path, const UserIdentity& user)
     return (status.st_mode & needed) == needed;
 }
 
-QString whyNotOpen(const QString& name, const QString& device, bool listed, const Holders& holders,
-                   bool deviceExists, bool permitted)
+QString whyNotOpen(const QString& name, const QString& device, bool listed, const Holders& holders, bool deviceExists,
+                   bool permitted)
 {
     if (!listed)
         return QStringLiteral("the kernel lists no ") + name + QStringLiteral(" (load parport_pc)");
@@ -105,8 +105,8 @@ QString whyNotOpen(const QString& name, const QString& device, bool listed, cons
     QStringList holderNames;
     for (const QString& holder : holders.registered)
         holderNames.append(holder.startsWith(QLatin1String("ppdev")) ? QStringLiteral("another program")
-                           : holder == QLatin1String("lp")          ? QStringLiteral("the printer driver lp")
-                                                                    : holder);
+                           : holder == QLatin1String("lp")           ? QStringLiteral("the printer driver lp")
+                                                                     : holder);
     if (!holderNames.isEmpty())
         return QStringLiteral("held by ") + holderNames.join(QStringLiteral(", "));
     return {};

@@ -13,15 +13,15 @@ struct UserIdentity {
 
 // One port the program can be told to use, as the system reports it.
 struct PortEntry {
-    QString setting;      // what the driver is given (as MMP_PORT): "parport0", "sim", "direct"; empty: none
-    QString name;         // "parport0", "Simulated port", ...
-    QString device;       // "/dev/parport0"; empty when there is none
-    QString address;      // base address(es) in hexadecimal, "0x378, 0x778"; empty when unknown
-    QString irq;          // "7", "none"; empty when unknown
-    QString modes;        // "PCSPP,TRISTATE,EPP"
-    QString holder;       // who holds it now: "nobody", "lp", ...
-    bool mayOpen = false; // whether this user may open it
-    QString whyNot;       // why not, when mayOpen is false
+    QString setting;       // what the driver is given (as MMP_PORT): "parport0", "sim", "direct"; empty: none
+    QString name;          // "parport0", "Simulated port", ...
+    QString device;        // "/dev/parport0"; empty when there is none
+    QString address;       // base address(es) in hexadecimal, "0x378, 0x778"; empty when unknown
+    QString irq;           // "7", "none"; empty when unknown
+    QString modes;         // "PCSPP,TRISTATE,EPP"
+    QString holder;        // who holds it now: "nobody", "lp", ...
+    bool mayOpen = false;  // whether this user may open it
+    QString whyNot;        // why not, when mayOpen is false
 };
 
 // Every port under root (a folder standing for "/": empty for the real root in the program, a private

@@ -16,8 +16,7 @@ std::size_t PortRecording::memoryBytes() const
 
 std::int64_t PortRecording::microsAt(std::chrono::steady_clock::time_point time) const
 {
-    return std::max<std::int64_t>(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(time - origin_).count());
+    return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(time - origin_).count());
 }
 
 void PortRecording::portAccessed(const PortAccess& access)
@@ -42,8 +41,8 @@ void PortRecording::append(std::int64_t micros, PortRegister reg, std::uint8_t v
         apply(beforeOldest_, unpack(sequence - capacity_));
     // Times only grow: the steady clock does not go back.
     Q_ASSERT(written_ == 0 || micros >= unpack(written_ - 1).micros);
-    ring_[sequence % capacity_] = (static_cast<std::uint64_t>(micros) << 16)
-                                     | (static_cast<std::uint64_t>(reg) << 8) | value;
+    ring_[sequence % capacity_] =
+        (static_cast<std::uint64_t>(micros) << 16) | (static_cast<std::uint64_t>(reg) << 8) | value;
     ++written_;
     current_[static_cast<std::size_t>(reg)] = value;
 }

@@ -28,17 +28,19 @@ Levels levelsOf(const PortRecording::Registers& registers)
 
 void appendHeader(QByteArray& out)
 {
-    out += "$version Quillet 2005 $end\n"
-           "$timescale 1 us $end\n"
-           "$scope module parallel_port $end\n";
+    out +=
+        "$version Quillet 2005 $end\n"
+        "$timescale 1 us $end\n"
+        "$scope module parallel_port $end\n";
     for (std::size_t index = 0; index < PortPins.size(); ++index) {
         const PortPin& pin = PortPins[index];
         out += "$var wire 1 ";
         out += identifier(index);
         out += " pin" + QByteArray::number(pin.pin) + '_' + pin.name + " $end\n";
     }
-    out += "$upscope $end\n"
-           "$enddefinitions $end\n";
+    out +=
+        "$upscope $end\n"
+        "$enddefinitions $end\n";
 }
 
 void appendLevels(QByteArray& out, const Levels& levels, const Levels* before)

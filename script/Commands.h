@@ -15,7 +15,13 @@ inline constexpr qint32 AllLinesOn = 18;
 inline constexpr qint32 AllLinesOff = 19;
 inline constexpr qint32 Wait = 20;
 
-constexpr qint32 lineOn(int line) { return FirstLineOn + line; }
-constexpr qint32 lineOff(int line) { return FirstLineOff + line; }
+constexpr qint32 lineOn(int line)
+{
+    return FirstLineOn + line;
+}
+constexpr qint32 lineOff(int line)
+{
+    return FirstLineOff + line;
+}
 
 }  // namespace ScriptCommand

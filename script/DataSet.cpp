@@ -201,17 +201,20 @@ void DataSet::requireColumns() const
 {
     for (const QString& field : requiredFields_) {
         if (!fieldNames_.contains(field))
-            throw Failure(QStringLiteral("The table %1 has no field \"%2\", so it cannot be used").arg(tableName_, field));
+            throw Failure(
+                QStringLiteral("The table %1 has no field \"%2\", so it cannot be used").arg(tableName_, field));
     }
 }
 
 QList<DataSet::Row> DataSet::readRows()
 {
     // Rows that another program added without a key come last, in the order they were added.
-    const QString order = hasSortKey_ ? QStringLiteral("\"SortKey\" IS NULL, \"SortKey\", rowid") : QStringLiteral("rowid");
+    const QString order =
+        hasSortKey_ ? QStringLiteral("\"SortKey\" IS NULL, \"SortKey\", rowid") : QStringLiteral("rowid");
     QSqlQuery query(database_.connection());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY %3").arg(selectList(), quoted(tableName_), order)))
+    if (!query.exec(
+            QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY %3").arg(selectList(), quoted(tableName_), order)))
         failWith(query.lastError());
     QList<Row> rows;
     while (query.next()) {
@@ -527,7 +530,8 @@ QVariant DataSet::validated(int field, const QVariant& value) const
     bool isNumber = false;
     const qlonglong number = value.toString().trimmed().toLongLong(&isNumber);
     if (!isNumber || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw Failure(QStringLiteral("%1 must be a whole number from -2147483648 to 2147483647.").arg(fieldNames_[field]));
+        throw Failure(
+            QStringLiteral("%1 must be a whole number from -2147483648 to 2147483647.").arg(fieldNames_[field]));
     return number;
 }
 
@@ -549,8 +553,8 @@ void DataSet::storeEdit()
         unchangedSinceRead.append(quoted(field) + QStringLiteral(" IS ?"));
     QSqlQuery query(database_.connection());
     if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(quoted(tableName_), assignments.join(QStringLiteral(", ")),
-                               unchangedSinceRead.join(QStringLiteral(" AND ")))))
+                           .arg(quoted(tableName_), assignments.join(QStringLiteral(", ")),
+                                unchangedSinceRead.join(QStringLiteral(" AND ")))))
         failWith(query.lastError());
     for (const QVariant& value : changed)
         query.addBindValue(value);
@@ -601,8 +605,9 @@ void DataSet::storeNewRow()
         values.append(sortKeyForNewRow());
     }
     QSqlQuery query(database_.connection());
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoted(tableName_), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))))
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(tableName_), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))))
         failWith(query.lastError());
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -665,8 +670,8 @@ void DataSet::renumberSortKeys()
 
 void DataSet::throwRowGone() const
 {
-    throw Failure(QStringLiteral("The row cannot be found in %1 any more; another program may have deleted it")
-                      .arg(tableName_));
+    throw Failure(
+        QStringLiteral("The row cannot be found in %1 any more; another program may have deleted it").arg(tableName_));
 }
 
 DataSet::Row DataSet::readStoredRow(qint64 rowId) const

@@ -202,11 +202,13 @@ std::optional<ScriptCsvProblem> toValue(const QByteArray& field, int line, std::
         return std::nullopt;
     const qsizetype digitsFrom = text.front() == '+' || text.front() == '-' ? 1 : 0;
     const QByteArrayView digits = QByteArrayView(text).sliced(digitsFrom);
-    const bool allDigits = !digits.isEmpty()
-                           && std::all_of(digits.begin(), digits.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
+    const bool allDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char byte) {
+        return byte >= '0' && byte <= '9';
+    });
     if (!allDigits) {
         // A byte-order mark inside the file is a character of the value, to be shown.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder(text);
         if (decoder.hasError())
             return ScriptCsvProblem{line, notText()};
@@ -214,12 +216,13 @@ std::optional<ScriptCsvProblem> toValue(const QByteArray& field, int line, std::
     }
     // Beyond ten significant digits a number is out of range, and the count keeps the conversion from
     // overflowing.
-    const qsizetype leadingZeros = std::find_if(digits.begin(), digits.end(), [](char byte) { return byte != '0'; })
-                                   - digits.begin();
+    const qsizetype leadingZeros =
+        std::find_if(digits.begin(), digits.end(), [](char byte) { return byte != '0'; }) - digits.begin();
     bool converted = false;
     const qlonglong number = digits.size() - leadingZeros <= 10 ? text.toLongLong(&converted) : 0;
     if (!converted || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        return ScriptCsvProblem{line, QStringLiteral("%1 is outside the range -2147483648 to 2147483647").arg(shownValue(QString::fromLatin1(text)))};
+        return ScriptCsvProblem{line, QStringLiteral("%1 is outside the range -2147483648 to 2147483647")
+                                          .arg(shownValue(QString::fromLatin1(text)))};
     value = qint32(number);
     return std::nullopt;
 }
@@ -279,7 +282,8 @@ QString notRegularFile(mode_t mode)
 
 QString tooLarge()
 {
-    return QStringLiteral("It is larger than %1 MiB, too large for a script file").arg(LargestScriptFile / (qint64{1024} * 1024));
+    return QStringLiteral("It is larger than %1 MiB, too large for a script file")
+        .arg(LargestScriptFile / (qint64{1024} * 1024));
 }
 
 // Only a regular file is read, never more than the largest script file, and opening never waits: a named
@@ -308,7 +312,8 @@ QByteArray readScriptFileBytes(const QString& path)
     // The file may grow while it is read.
     QByteArray bytes = file.read(LargestScriptFile + 1);
     if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
+        throw Failure(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath(path), failureReason(file.errorString())));
     if (bytes.size() > LargestScriptFile)
         throw cannotOpen(path, tooLarge());
     return bytes;

@@ -43,7 +43,8 @@ struct CommandReference {
 };
 
 const CommandReference Commands[] = {
-    {ScriptCommand::WriteByte, "Write Byte", "Writes Data (0 to 255) to the data register; other Data logs Invalid Data"},
+    {ScriptCommand::WriteByte, "Write Byte",
+     "Writes Data (0 to 255) to the data register; other Data logs Invalid Data"},
     {ScriptCommand::lineOn(0), "D0 On", "Switches data line D0 on; the other lines keep their state"},
     {ScriptCommand::lineOn(1), "D1 On", "Switches data line D1 on; the other lines keep their state"},
     {ScriptCommand::lineOn(2), "D2 On", "Switches data line D2 on; the other lines keep their state"},
@@ -111,8 +112,8 @@ QByteArray literal(const std::optional<qint32>& value)
 void insertEachScriptRow(QSqlDatabase& database, const QList<ScriptRow>& rows, int end)
 {
     QSqlQuery insert(database);
-    if (!insert.prepare(QStringLiteral(
-            R"(INSERT INTO "Script" ("ID", "Script Command", "Data", "SortKey") VALUES (?, ?, ?, ?))")))
+    if (!insert.prepare(
+            QStringLiteral(R"(INSERT INTO "Script" ("ID", "Script Command", "Data", "SortKey") VALUES (?, ?, ?, ?))")))
         throw Failure(databaseErrorText(insert.lastError()));
     const auto cell = [](const std::optional<qint32>& value) { return value ? QVariant(*value) : QVariant(); };
     for (int row = 0; row < end; ++row) {

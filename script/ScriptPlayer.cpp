@@ -7,8 +7,8 @@
 #include "script/ScriptRows.h"
 #include "script/StepTimer.h"
 
-ScriptPlayer::ScriptPlayer(Port& port, LogSink& log, ScriptRows& rows, StepTimer& stepTimer,
-                           WaitTimer& waitTimer, QObject* parent)
+ScriptPlayer::ScriptPlayer(Port& port, LogSink& log, ScriptRows& rows, StepTimer& stepTimer, WaitTimer& waitTimer,
+                           QObject* parent)
     : QObject(parent), port_(port), log_(log), rows_(rows), stepTimer_(stepTimer), waitTimer_(waitTimer)
 {
     Q_ASSERT(!stepTimer.isActive() && !waitTimer.isActive());
@@ -89,12 +89,11 @@ void ScriptPlayer::playRow()
 {
     if (isWaiting())
         return;
-    executeScriptCommand(rows_.command(), rows_.data(), port_, log_,
-                         [this](int milliseconds) {
-                             // Measured from when the wait row was due, so lateness does not add up.
-                             waitTimer_.start(stepTimer_.dueOfTick(), milliseconds);
-                             stepTimer_.hold();
-                         });
+    executeScriptCommand(rows_.command(), rows_.data(), port_, log_, [this](int milliseconds) {
+        // Measured from when the wait row was due, so lateness does not add up.
+        waitTimer_.start(stepTimer_.dueOfTick(), milliseconds);
+        stepTimer_.hold();
+    });
 }
 
 void ScriptPlayer::showIndicator(bool shown)

@@ -3,13 +3,12 @@
 #include <QScopedValueRollback>
 
 StepTimer::StepTimer(QObject* parent)
-    : StepTimer(std::make_unique<TimerFdAlarm>(), [] { return std::chrono::steady_clock::now(); }, DefaultStep,
-                parent)
+    : StepTimer(
+        std::make_unique<TimerFdAlarm>(), [] { return std::chrono::steady_clock::now(); }, DefaultStep, parent)
 {
 }
 
-StepTimer::StepTimer(std::unique_ptr<Alarm> alarm, ClockReading clock, std::chrono::nanoseconds step,
-                     QObject* parent)
+StepTimer::StepTimer(std::unique_ptr<Alarm> alarm, ClockReading clock, std::chrono::nanoseconds step, QObject* parent)
     : QObject(parent), alarm_(std::move(alarm)), clock_(std::move(clock)), step_(step)
 {
     Q_ASSERT(alarm_ && clock_ && step_.count() > 0);
@@ -77,7 +76,10 @@ void StepTimer::rang()
 }
 
 // Waits are long sleeps, so the alarm wakes early: the row after a wait is due at its end to the microsecond.
-WaitTimer::WaitTimer(QObject* parent) : WaitTimer(std::make_unique<TimerFdAlarm>(std::chrono::microseconds(200)), parent) {}
+WaitTimer::WaitTimer(QObject* parent)
+    : WaitTimer(std::make_unique<TimerFdAlarm>(std::chrono::microseconds(200)), parent)
+{
+}
 
 WaitTimer::WaitTimer(std::unique_ptr<Alarm> alarm, QObject* parent) : QObject(parent), alarm_(std::move(alarm))
 {

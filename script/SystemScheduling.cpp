@@ -111,9 +111,9 @@ RealtimeKitAnswer answerOf(const QDBusMessage& reply)
         return {true, true, {}};
     const QDBusError error(reply);
     const QDBusError::ErrorType type = error.type();
-    const bool reachable = type != QDBusError::ServiceUnknown && type != QDBusError::NoServer &&
-                           type != QDBusError::Disconnected && type != QDBusError::NoReply &&
-                           type != QDBusError::Timeout && type != QDBusError::TimedOut;
+    const bool reachable = type != QDBusError::ServiceUnknown && type != QDBusError::NoServer
+                           && type != QDBusError::Disconnected && type != QDBusError::NoReply
+                           && type != QDBusError::Timeout && type != QDBusError::TimedOut;
     return {false, reachable, error.message().isEmpty() ? error.name() : error.message()};
 }
 
@@ -138,8 +138,10 @@ public:
     {
         if (!connected())
             return notConnected();
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("MakeThreadRealtime"));
-        call << QVariant::fromValue(static_cast<qulonglong>(thread)) << QVariant::fromValue(static_cast<uint>(priority));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("MakeThreadRealtime"));
+        call << QVariant::fromValue(static_cast<qulonglong>(thread))
+             << QVariant::fromValue(static_cast<uint>(priority));
         return answerOf(bus_->call(call, QDBus::Block, ReplyTimeoutMs));
     }
 
@@ -161,8 +163,8 @@ private:
     {
         if (!connected())
             return notConnected();
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call << Service << name;
         const QDBusMessage reply = bus_->call(call, QDBus::Block, ReplyTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())

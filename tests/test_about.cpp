@@ -1,5 +1,5 @@
-#include "ui/About.h"
 #include "tests/WindowParts.h"
+#include "ui/About.h"
 #include "ui/GradientFill.h"
 
 #include <QFrame>
@@ -80,12 +80,16 @@ private slots:
         QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(part<QFrame>(box, "Panel1")->geometry(), QRect(8, 8, 209, 113));
         // Within the panel's 2-pixel client edge; the two bevels leave exactly the fill's area.
-        QCOMPARE(part<GradientFill>(box, "LMDPanelFill1")->geometry().topLeft() - part<QFrame>(box, "Panel1")->contentsRect().topLeft(), QPoint(6, 6));
+        QCOMPARE(part<GradientFill>(box, "LMDPanelFill1")->geometry().topLeft()
+                     - part<QFrame>(box, "Panel1")->contentsRect().topLeft(),
+                 QPoint(6, 6));
         QCOMPARE(part<GradientFill>(box, "LMDPanelFill1")->size(), QSize(193, 97));
         QCOMPARE(part<QPushButton>(box, "OKButton")->geometry(), QRect(78, 130, 65, 26));
         QVERIFY(part<QPushButton>(box, "OKButton")->isDefault());
-        for (QLabel* label : {part<QLabel>(box, "LMDSimpleLabel1"), part<QLabel>(box, "LMDSimpleLabel4"), part<QLabel>(box, "LMDSimpleLabel2"), part<QLabel>(box, "LMDSimpleLabel3")})
-            QVERIFY2(part<GradientFill>(box, "LMDPanelFill1")->rect().contains(label->geometry()), qPrintable(label->text()));
+        for (QLabel* label : {part<QLabel>(box, "LMDSimpleLabel1"), part<QLabel>(box, "LMDSimpleLabel4"),
+                              part<QLabel>(box, "LMDSimpleLabel2"), part<QLabel>(box, "LMDSimpleLabel3")})
+            QVERIFY2(part<GradientFill>(box, "LMDPanelFill1")->rect().contains(label->geometry()),
+                     qPrintable(label->text()));
     }
 
     // Children included: the picture on its black ground, cut to its box, and the labels leave the gradient
@@ -99,8 +103,8 @@ private slots:
             QTest::newRow(qPrintable("row 0" + column)) << QPoint(x, 0) << QColor(255, 0, 255);
             QTest::newRow(qPrintable("row 1" + column)) << QPoint(x, 1) << QColor(255, 0, 255);
             for (int row : {8, 9, 10})
-                QTest::newRow(qPrintable(QStringLiteral("row %1").arg(row) + column)) << QPoint(x, row)
-                                                                                    << QColor(232, 0, 232);
+                QTest::newRow(qPrintable(QStringLiteral("row %1").arg(row) + column))
+                    << QPoint(x, row) << QColor(232, 0, 232);
             QTest::newRow(qPrintable("row 95" + column)) << QPoint(x, 95) << QColor(0, 0, 0);
             QTest::newRow(qPrintable("row 96" + column)) << QPoint(x, 96) << QColor(0, 0, 0);
         }

@@ -61,13 +61,13 @@ private slots:
         for (int index = 0; index < 6; ++index)
             QTest::addRow("main panel button %d", index)
                 << "main" << QStringLiteral("LMDButtonPanel1Buttons%1").arg(index) << panelHints[index];
-        const char* const navigatorButtons[][2] = {{"First", "First record"}, {"Prior", "Prior record"},
-                                                   {"Next", "Next record"},   {"Last", "Last record"},
+        const char* const navigatorButtons[][2] = {{"First", "First record"},   {"Prior", "Prior record"},
+                                                   {"Next", "Next record"},     {"Last", "Last record"},
                                                    {"Insert", "Insert record"}, {"Delete", "Delete record"}};
         for (const char* navigator : {"DBNavigator1", "DBNavigator2"}) {
             for (const auto& [button, name] : navigatorButtons) {
-                if (QString::fromLatin1(navigator) == "DBNavigator1" && (QString::fromLatin1(button) == "Insert" ||
-                                                                      QString::fromLatin1(button) == "Delete"))
+                if (QString::fromLatin1(navigator) == "DBNavigator1"
+                    && (QString::fromLatin1(button) == "Insert" || QString::fromLatin1(button) == "Delete"))
                     continue;
                 QTest::addRow("%s %s", navigator, button) << navigator << button << name;
             }

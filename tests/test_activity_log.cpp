@@ -1,14 +1,14 @@
 #include "core/Failure.h"
 #include "log/ActivityLog.h"
-#include "ui/LogPane.h"
 #include "ui/ErrorReport.h"
+#include "ui/LogPane.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 class ActivityLogTest : public QObject {
@@ -205,15 +205,24 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "RichEdit line insertion error" << "RichEdit line insertion error.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("parenthesis") << "(x)" << "(x)";
-        QTest::newRow("hyphen below dot") << "a-" << "a-";
-        QTest::newRow("slash above dot") << "a/" << "a/.";
-        QTest::newRow("digit") << "code 5" << "code 5.";
-        QTest::newRow("quote") << "file \"x\"" << "file \"x\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "RichEdit line insertion error"
+                                << "RichEdit line insertion error.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("parenthesis") << "(x)"
+                                     << "(x)";
+        QTest::newRow("hyphen below dot") << "a-"
+                                          << "a-";
+        QTest::newRow("slash above dot") << "a/"
+                                         << "a/.";
+        QTest::newRow("digit") << "code 5"
+                               << "code 5.";
+        QTest::newRow("quote") << "file \"x\""
+                               << "file \"x\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void fullStopRule()

@@ -42,13 +42,20 @@ void DataRegisterTest::lineSwitchRereadsTheRegister_data()
     QTest::addColumn<QString>("written");
 
     // The record is never consulted: each row holds a PortData that disagrees with the register.
-    QTest::newRow("on after initialisation") << 0xFFu << quint8(0x00) << true << 0 << "0xFF" << "0xFE";
-    QTest::newRow("on when already on") << 0xFEu << quint8(0xFF) << true << 0 << "0xFE" << "0xFE";
-    QTest::newRow("off keeps the other line") << 0xF6u << quint8(0xFF) << false << 3 << "0xF6" << "0xFE";
-    QTest::newRow("off when already off") << 0xFFu << quint8(0x00) << false << 7 << "0xFF" << "0xFF";
-    QTest::newRow("on, top line") << 0xFFu << quint8(0x7F) << true << 7 << "0xFF" << "0x7F";
-    QTest::newRow("upper read bits dropped") << 0x1FFu << quint8(0x00) << true << 0 << "0x1FF" << "0xFE";
-    QTest::newRow("off, upper read bits dropped") << 0xAB00u << quint8(0xFF) << false << 5 << "0xAB00" << "0x20";
+    QTest::newRow("on after initialisation") << 0xFFu << quint8(0x00) << true << 0 << "0xFF"
+                                             << "0xFE";
+    QTest::newRow("on when already on") << 0xFEu << quint8(0xFF) << true << 0 << "0xFE"
+                                        << "0xFE";
+    QTest::newRow("off keeps the other line") << 0xF6u << quint8(0xFF) << false << 3 << "0xF6"
+                                              << "0xFE";
+    QTest::newRow("off when already off") << 0xFFu << quint8(0x00) << false << 7 << "0xFF"
+                                          << "0xFF";
+    QTest::newRow("on, top line") << 0xFFu << quint8(0x7F) << true << 7 << "0xFF"
+                                  << "0x7F";
+    QTest::newRow("upper read bits dropped") << 0x1FFu << quint8(0x00) << true << 0 << "0x1FF"
+                                             << "0xFE";
+    QTest::newRow("off, upper read bits dropped") << 0xAB00u << quint8(0xFF) << false << 5 << "0xAB00"
+                                                  << "0x20";
 }
 
 void DataRegisterTest::lineSwitchRereadsTheRegister()

@@ -306,8 +306,8 @@ void TestDataSet::newRowGetsTheNextNumber()
     script.setValue(script.fieldIndex(Data), QStringLiteral("150"));
     script.post();
     QCOMPARE(script.fieldAsInt(QStringLiteral("ID")), 6);
-    QCOMPARE(fixture.storedRows(), (QList<Values>{{1, 19, QVariant()}, {6, 20, 150}, {5, 2, QVariant()},
-                                                  {3, 10, QVariant()}}));
+    QCOMPARE(fixture.storedRows(),
+             (QList<Values>{{1, 19, QVariant()}, {6, 20, 150}, {5, 2, QVariant()}, {3, 10, QVariant()}}));
 }
 
 void TestDataSet::orderAndInsertedRowsSurviveReopening()
@@ -373,8 +373,9 @@ void TestDataSet::refusedRenumberingChangesNoKey()
     {
         QSqlQuery query(fixture.database().connection());
         QVERIFY(query.exec(QStringLiteral("UPDATE \"Script\" SET \"SortKey\" = NULL WHERE \"ID\" IN (1, 2)")));
-        QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF \"SortKey\" ON \"Script\" "
-                                          "WHEN OLD.\"ID\" = 2 BEGIN SELECT RAISE(ABORT, 'keys refused'); END")));
+        QVERIFY(
+            query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF \"SortKey\" ON \"Script\" "
+                                      "WHEN OLD.\"ID\" = 2 BEGIN SELECT RAISE(ABORT, 'keys refused'); END")));
     }
     fixture.reopen();
     DataSet& script = fixture.script();
@@ -455,7 +456,8 @@ void TestDataSet::changeIgnoredByATriggerIsNamed()
 {
     ScriptFixture fixture(numberedRows(2));
     QVERIFY(QSqlQuery(fixture.database().connection())
-                .exec(QStringLiteral(R"(CREATE TRIGGER "keep" BEFORE UPDATE ON "Script" BEGIN SELECT RAISE(IGNORE); END)")));
+                .exec(QStringLiteral(
+                    R"(CREATE TRIGGER "keep" BEFORE UPDATE ON "Script" BEGIN SELECT RAISE(IGNORE); END)")));
     DataSet& script = fixture.script();
     script.setValue(script.fieldIndex(Data), QStringLiteral("5"));
     try {
@@ -516,8 +518,7 @@ void TestDataSet::tableWithoutARequiredFieldIsNotOpened()
     QVERIFY(query.exec(QStringLiteral("DROP TABLE \"Script\"")));
     QVERIFY(query.exec(QStringLiteral("CREATE TABLE \"Script\" (%1)").arg(columns.join(u','))));
 
-    DataSet script(database, QStringLiteral("Script"), QStringLiteral("ID"),
-                   {QStringLiteral("ID"), Command, Data});
+    DataSet script(database, QStringLiteral("Script"), QStringLiteral("ID"), {QStringLiteral("ID"), Command, Data});
     try {
         script.open();
         QFAIL("the table was opened");

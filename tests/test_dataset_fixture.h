@@ -97,7 +97,10 @@ public:
     QList<Values> storedRows() const { return storedScriptRows(filePath()); }
 
 private:
-    void fill(const QList<Values>& rows) { QVERIFY2(fillScript(database_->connection(), rows), "cannot fill the script"); }
+    void fill(const QList<Values>& rows)
+    {
+        QVERIFY2(fillScript(database_->connection(), rows), "cannot fill the script");
+    }
 
     void open()
     {

@@ -27,10 +27,9 @@ struct ScriptViews {
                            {Command, QStringLiteral("Command"), 77},
                            {Data, QStringLiteral("Data"), 41}},
                           DBGrid::Editing::Editable, &window)),
-          navigator(new DBNavigator(fixture.script(),
-                                    {Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
-                                     Button::Delete},
-                                    &window)),
+          navigator(new DBNavigator(
+              fixture.script(),
+              {Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert, Button::Delete}, &window)),
           dataEdit(new DBEdit(fixture.script(), Data, &window))
     {
         grid->setGeometry(0, 0, 201, 136);
@@ -228,11 +227,16 @@ void TestDataSetViews::navigatorButtons_data()
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("moves");
     QTest::addColumn<QString>("enabled");  // First Prior Next Last Insert Delete
-    QTest::newRow("opened") << 3 << true << "" << "001111";
-    QTest::newRow("middle") << 3 << true << "next" << "111111";
-    QTest::newRow("last") << 3 << true << "last" << "110011";
-    QTest::newRow("empty") << 0 << true << "" << "000010";
-    QTest::newRow("closed") << 3 << false << "" << "000000";
+    QTest::newRow("opened") << 3 << true << ""
+                            << "001111";
+    QTest::newRow("middle") << 3 << true << "next"
+                            << "111111";
+    QTest::newRow("last") << 3 << true << "last"
+                          << "110011";
+    QTest::newRow("empty") << 0 << true << ""
+                           << "000010";
+    QTest::newRow("closed") << 3 << false << ""
+                            << "000000";
 }
 
 void TestDataSetViews::navigatorButtons()
@@ -259,8 +263,8 @@ void TestDataSetViews::navigatorButtons()
     QCOMPARE(actual, enabled);
 
     const QStringList names{"First", "Prior", "Next", "Last", "Insert", "Delete"};
-    const QStringList hints{"First record", "Prior record", "Next record", "Last record", "Insert record",
-                            "Delete record"};
+    const QStringList hints{"First record", "Prior record",  "Next record",
+                            "Last record",  "Insert record", "Delete record"};
     for (int index = 0; index < all.size(); ++index) {
         QCOMPARE(navigator.button(all[index])->objectName(), names[index]);
         QCOMPARE(navigator.button(all[index])->property("hint").toString(), hints[index]);
@@ -309,7 +313,8 @@ void TestDataSetViews::refusedStoreIsReportedOnceAndTheRowStays()
     QTRY_COMPARE(views.grid->currentIndex().row(), 0);
     QTRY_COMPARE(views.failures.size(), 1);
     QVERIFY(!reportedWhileClicking);
-    QCOMPARE(views.failures, QStringList{QStringLiteral("Data must be a whole number from -2147483648 to 2147483647.")});
+    QCOMPARE(views.failures,
+             QStringList{QStringLiteral("Data must be a whole number from -2147483648 to 2147483647.")});
     QCOMPARE(views.script().state(), DataSet::State::Edit);
     QCOMPARE(views.dataEdit->text(), QStringLiteral("abc"));
 

@@ -129,24 +129,24 @@ private slots:
         QTest::addColumn<bool>("driverOpen");
         // The driver button is 40 x 22: the picture's corner stands at (4, -5).
         const QPoint driverCorner(4, -5);
-        QTest::newRow("driver button: a pin") << "main/SpeedButton1" << driverCorner + QPoint(6, 11) << Red << true
-                                              << false;
-        QTest::newRow("driver button: the shell's blue") << "main/SpeedButton1" << driverCorner + QPoint(12, 14)
-                                                         << Blue << true << false;
-        QTest::newRow("driver button: black left out") << "main/SpeedButton1" << driverCorner + QPoint(1, 25)
-                                                       << Black << false << false;
+        QTest::newRow("driver button: a pin")
+            << "main/SpeedButton1" << driverCorner + QPoint(6, 11) << Red << true << false;
+        QTest::newRow("driver button: the shell's blue")
+            << "main/SpeedButton1" << driverCorner + QPoint(12, 14) << Blue << true << false;
+        QTest::newRow("driver button: black left out")
+            << "main/SpeedButton1" << driverCorner + QPoint(1, 25) << Black << false << false;
         // The Test Panel buttons are 23 x 22: the corner stands at (-4, -5); the second lamp is at 6..10, 13..19.
         const QPoint lampsCorner(-4, -5);
-        QTest::newRow("Test Panel button: a lamp") << "main/SpeedButton2" << lampsCorner + QPoint(7, 15) << Red
-                                                   << true << true;
-        QTest::newRow("Test Panel button: black left out") << "main/SpeedButton2" << lampsCorner + QPoint(10, 5)
-                                                           << Black << false << true;
-        QTest::newRow("scan button: a lamp") << "panel/SpeedButton2" << lampsCorner + QPoint(7, 15) << Red << true
-                                             << false;
-        QTest::newRow("scan button: on black") << "panel/SpeedButton2" << lampsCorner + QPoint(10, 5) << Black
-                                               << true << false;
-        QTest::newRow("scan button: black at its corner") << "panel/SpeedButton2" << QPoint(0, 21) << Black << true
-                                                          << false;
+        QTest::newRow("Test Panel button: a lamp")
+            << "main/SpeedButton2" << lampsCorner + QPoint(7, 15) << Red << true << true;
+        QTest::newRow("Test Panel button: black left out")
+            << "main/SpeedButton2" << lampsCorner + QPoint(10, 5) << Black << false << true;
+        QTest::newRow("scan button: a lamp")
+            << "panel/SpeedButton2" << lampsCorner + QPoint(7, 15) << Red << true << false;
+        QTest::newRow("scan button: on black")
+            << "panel/SpeedButton2" << lampsCorner + QPoint(10, 5) << Black << true << false;
+        QTest::newRow("scan button: black at its corner")
+            << "panel/SpeedButton2" << QPoint(0, 21) << Black << true << false;
         QTest::newRow("About box: a pin") << "about/ProgramIcon" << QPoint(6, 11) << Red << true << false;
         QTest::newRow("About box: the black ground") << "about/ProgramIcon" << QPoint(0, 0) << Black << true << false;
     }
@@ -161,7 +161,7 @@ private slots:
         if (driverOpen && part<QToolButton>(windows_->main, "SpeedButton1")->isEnabled())
             windows_->main.SpeedButton1Click();
         const QString window = widget.section(u'/', 0, 0);
-        QWidget* owner = window == "main" ? static_cast<QWidget*>(&windows_->main)
+        QWidget* owner = window == "main"    ? static_cast<QWidget*>(&windows_->main)
                          : window == "panel" ? static_cast<QWidget*>(&windows_->testPanel)
                                              : static_cast<QWidget*>(&windows_->about);
         auto* shown = owner->findChild<QWidget*>(widget.section(u'/', 1));
@@ -178,17 +178,18 @@ private slots:
     // The panels' captions are bold: clearly more ink than the same text regular.
     void panelCaptionsAreBold()
     {
-        for (QLabel* caption : {part<QLabel>(windows_->testPanel, "Label1"), part<QLabel>(windows_->testPanel, "Label2")}) {
+        for (QLabel* caption :
+             {part<QLabel>(windows_->testPanel, "Label1"), part<QLabel>(windows_->testPanel, "Label2")}) {
             QLabel regular(caption->text());
             regular.setFont(tahomaFont(8));
             regular.setPalette(caption->palette());
             regular.adjustSize();
             const int bold = inkCount(caption->grab().toImage());
             const int thin = inkCount(regular.grab().toImage());
-            QVERIFY2(bold * 4 >= thin * 5, qPrintable(QStringLiteral("%1: %2 ink pixels bold, %3 regular")
-                                                          .arg(caption->text())
-                                                          .arg(bold)
-                                                          .arg(thin)));
+            QVERIFY2(
+                bold * 4 >= thin * 5,
+                qPrintable(
+                    QStringLiteral("%1: %2 ink pixels bold, %3 regular").arg(caption->text()).arg(bold).arg(thin)));
         }
     }
 
@@ -278,7 +279,10 @@ private slots:
                     continue;
                 ++opaque;
                 QVERIFY2(qAlpha(pixel) == 255 && palette.contains(pixel | 0xFF000000),
-                         qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor::fromRgba(pixel).name(QColor::HexArgb))));
+                         qPrintable(QStringLiteral("(%1, %2) is %3")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(QColor::fromRgba(pixel).name(QColor::HexArgb))));
             }
         }
         QVERIFY(opaque > 0);

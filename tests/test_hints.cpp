@@ -36,10 +36,7 @@ class HintsTest : public QObject {
         return qobject_cast<QWidget*>(object);
     }
 
-    static void pointAt(const QWidget* widget)
-    {
-        QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
-    }
+    static void pointAt(const QWidget* widget) { QCursor::setPos(widget->mapToGlobal(widget->rect().center())); }
 
     // The status bar follows the pointer when the event loop has nothing left to do and is about to wait:
     // deliver what is pending, then let the loop run empty.
@@ -102,12 +99,24 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("shortPart");
         QTest::addColumn<QString>("longPart");
-        QTest::newRow("both parts") << "Save|Save current file" << "Save" << "Save current file";
-        QTest::newRow("no bar serves as both") << "Play Script" << "Play Script" << "Play Script";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("long part only") << "|Only long" << "" << "Only long";
-        QTest::newRow("short part only") << "Only short|" << "Only short" << "";
-        QTest::newRow("later bars belong to the long part") << "a|b|c" << "a" << "b|c";
+        QTest::newRow("both parts") << "Save|Save current file"
+                                    << "Save"
+                                    << "Save current file";
+        QTest::newRow("no bar serves as both") << "Play Script"
+                                               << "Play Script"
+                                               << "Play Script";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("long part only") << "|Only long"
+                                        << ""
+                                        << "Only long";
+        QTest::newRow("short part only") << "Only short|"
+                                         << "Only short"
+                                         << "";
+        QTest::newRow("later bars belong to the long part") << "a|b|c"
+                                                            << "a"
+                                                            << "b|c";
     }
     void splitting()
     {
@@ -121,23 +130,32 @@ private slots:
     void statusBarBeforeDriverOpens_data()
     {
         statusBarColumns();
-        QTest::newRow("Save tool button, from its action") << "ToolButton3" << "Save current file";
-        QTest::newRow("driver button") << "SpeedButton1" << "Initialize MMP Driver";
-        QTest::newRow("toolbar separator") << "ToolButton4" << "";
-        QTest::newRow("first navigator button") << "DBNavigator1/First" << "First record";
-        QTest::newRow("script navigator, insert") << "DBNavigator2/Insert" << "Insert record";
-        QTest::newRow("script navigator, delete") << "DBNavigator2/Delete" << "Delete record";
-        QTest::newRow("Loop box") << "LoopBox" << "";
-        QTest::newRow("command grid") << "DBGrid1" << "";
-        QTest::newRow("script grid") << "DBGrid2" << "";
-        QTest::newRow("edit box") << "DBEdit3" << "";
-        QTest::newRow("log pane") << "RichEdit1" << "";
-        QTest::newRow("script label") << "LMDLabel1" << "";
+        QTest::newRow("Save tool button, from its action") << "ToolButton3"
+                                                           << "Save current file";
+        QTest::newRow("driver button") << "SpeedButton1"
+                                       << "Initialize MMP Driver";
+        QTest::newRow("toolbar separator") << "ToolButton4"
+                                           << "";
+        QTest::newRow("first navigator button") << "DBNavigator1/First"
+                                                << "First record";
+        QTest::newRow("script navigator, insert") << "DBNavigator2/Insert"
+                                                  << "Insert record";
+        QTest::newRow("script navigator, delete") << "DBNavigator2/Delete"
+                                                  << "Delete record";
+        QTest::newRow("Loop box") << "LoopBox"
+                                  << "";
+        QTest::newRow("command grid") << "DBGrid1"
+                                      << "";
+        QTest::newRow("script grid") << "DBGrid2"
+                                     << "";
+        QTest::newRow("edit box") << "DBEdit3"
+                                  << "";
+        QTest::newRow("log pane") << "RichEdit1"
+                                  << "";
+        QTest::newRow("script label") << "LMDLabel1"
+                                      << "";
     }
-    void statusBarBeforeDriverOpens()
-    {
-        checkStatusBarAt();
-    }
+    void statusBarBeforeDriverOpens() { checkStatusBarAt(); }
 
     // The Test Panel button takes the driver button's place under a pointer that does not move.
     void buttonChangingUnderStillPointer()
@@ -152,7 +170,8 @@ private slots:
     void statusBarAfterDriverOpens_data()
     {
         statusBarColumns();
-        QTest::newRow("Test Panel button") << "SpeedButton2" << "Open Test Panel";
+        QTest::newRow("Test Panel button") << "SpeedButton2"
+                                           << "Open Test Panel";
         const char* panelHints[] = {"Play Script",    "Stop",           "Stop and All Bits Off",
                                     "Insert Command", "Delete Command", "Clear Script"};
         for (int index = 0; index < 6; ++index) {
@@ -186,7 +205,9 @@ private slots:
         about.hide();
         about.setWindowModality(Qt::ApplicationModal);
         about.show();
-        QCOMPARE(shownAt(part<QToolButton>(*form_, "ToolButton3")->mapToGlobal(part<QToolButton>(*form_, "ToolButton3")->rect().center())), QString());
+        QCOMPARE(shownAt(part<QToolButton>(*form_, "ToolButton3")
+                             ->mapToGlobal(part<QToolButton>(*form_, "ToolButton3")->rect().center())),
+                 QString());
     }
 
     void menuEntries_data()
@@ -194,17 +215,36 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entry");  // empty: the title is highlighted, no entry yet
         QTest::addColumn<QString>("shown");
-        QTest::newRow("File title") << "File1" << "" << "File related commands";
-        QTest::newRow("File, Save") << "File1" << "FileSaveItem" << "Save current file";
-        QTest::newRow("File, Save As") << "File1" << "FileSaveAsItem" << "Save current file with different name";
-        QTest::newRow("File, Exit") << "File1" << "FileExitItem" << "Exit application";
-        QTest::newRow("Help title") << "Help1" << "" << "Help topics";
-        QTest::newRow("Help, About")
-            << "Help1" << "HelpAboutItem" << "Displays program information, version number, and copyright";
-        QTest::newRow("Script title") << "Script1" << "" << "";
-        QTest::newRow("Script, Play") << "Script1" << "Play" << "Play Script";
-        QTest::newRow("Script, Stop") << "Script1" << "Stop" << "Stop Playing Script";
-        QTest::newRow("Script, Load has none") << "Script1" << "LoadScript" << "";
+        QTest::newRow("File title") << "File1"
+                                    << ""
+                                    << "File related commands";
+        QTest::newRow("File, Save") << "File1"
+                                    << "FileSaveItem"
+                                    << "Save current file";
+        QTest::newRow("File, Save As") << "File1"
+                                       << "FileSaveAsItem"
+                                       << "Save current file with different name";
+        QTest::newRow("File, Exit") << "File1"
+                                    << "FileExitItem"
+                                    << "Exit application";
+        QTest::newRow("Help title") << "Help1"
+                                    << ""
+                                    << "Help topics";
+        QTest::newRow("Help, About") << "Help1"
+                                     << "HelpAboutItem"
+                                     << "Displays program information, version number, and copyright";
+        QTest::newRow("Script title") << "Script1"
+                                      << ""
+                                      << "";
+        QTest::newRow("Script, Play") << "Script1"
+                                      << "Play"
+                                      << "Play Script";
+        QTest::newRow("Script, Stop") << "Script1"
+                                      << "Stop"
+                                      << "Stop Playing Script";
+        QTest::newRow("Script, Load has none") << "Script1"
+                                               << "LoadScript"
+                                               << "";
     }
     void menuEntries()
     {
@@ -231,9 +271,12 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Save, with its shortcut") << "ToolButton3" << "Save (Ctrl+S)";
-        QTest::newRow("driver button") << "SpeedButton1" << "MMP";
-        QTest::newRow("Test Panel button") << "SpeedButton2" << "Test Panel";
+        QTest::newRow("Save, with its shortcut") << "ToolButton3"
+                                                 << "Save (Ctrl+S)";
+        QTest::newRow("driver button") << "SpeedButton1"
+                                       << "MMP";
+        QTest::newRow("Test Panel button") << "SpeedButton2"
+                                           << "Test Panel";
     }
     void tooltipTexts()
     {
@@ -252,7 +295,9 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("Save (Ctrl+S)"));
 
         // Across the separators to the next button while the tip shows: its tip comes without a new rest.
-        QToolButton* next = part<QToolButton>(*form_, "SpeedButton1")->isVisible() ? part<QToolButton>(*form_, "SpeedButton1") : part<QToolButton>(*form_, "SpeedButton2");
+        QToolButton* next = part<QToolButton>(*form_, "SpeedButton1")->isVisible()
+                                ? part<QToolButton>(*form_, "SpeedButton1")
+                                : part<QToolButton>(*form_, "SpeedButton2");
         for (QWidget* step : {find("ToolButton4"), find("ToolButton6"), static_cast<QWidget*>(next)}) {
             pointAt(step);
             QCoreApplication::processEvents();

@@ -65,7 +65,8 @@ private slots:
         const QString invalid = QStringLiteral("Invalid Data");
         QTest::newRow("0") << 0 << 0 << 0xFF << Journal{} << unrecognized << Untouched << 0;
         QTest::newRow("1 with 0") << 1 << 0 << 0xFF << Journal{outp("00"), inp("00")} << readBack("00") << 0x00 << 0;
-        QTest::newRow("1 with 255") << 1 << 255 << 0x00 << Journal{outp("FF"), inp("FF")} << readBack("FF") << 0xFF << 0;
+        QTest::newRow("1 with 255") << 1 << 255 << 0x00 << Journal{outp("FF"), inp("FF")} << readBack("FF") << 0xFF
+                                    << 0;
         QTest::newRow("1 with 256") << 1 << 256 << 0xFF << Journal{} << invalid << Untouched << 0;
         QTest::newRow("1 with -1") << 1 << -1 << 0xFF << Journal{} << invalid << Untouched << 0;
         // The line commands work on the register as read, ignore Data, and keep the other seven lines.
@@ -74,16 +75,16 @@ private slots:
             const int off = 10 + bytes.line;
             const int onByte = QByteArray(bytes.onFromAllOff).toInt(nullptr, 16);
             const int offByte = QByteArray(bytes.offFromAllOn).toInt(nullptr, 16);
-            QTest::addRow("%d from FF", on) << on << 999 << 0xFF
-                                            << Journal{inp("FF"), outp(bytes.onFromAllOff), inp(bytes.onFromAllOff)}
-                                            << readBack(bytes.onFromAllOff) << onByte << 0;
-            QTest::addRow("%d from 00", on) << on << 999 << 0x00 << Journal{inp("00"), outp("00"), inp("00")}
-                                            << readBack("00") << 0x00 << 0;
-            QTest::addRow("%d from FF", off) << off << 999 << 0xFF << Journal{inp("FF"), outp("FF"), inp("FF")}
-                                             << readBack("FF") << 0xFF << 0;
-            QTest::addRow("%d from 00", off) << off << 999 << 0x00
-                                             << Journal{inp("00"), outp(bytes.offFromAllOn), inp(bytes.offFromAllOn)}
-                                             << readBack(bytes.offFromAllOn) << offByte << 0;
+            QTest::addRow("%d from FF", on)
+                << on << 999 << 0xFF << Journal{inp("FF"), outp(bytes.onFromAllOff), inp(bytes.onFromAllOff)}
+                << readBack(bytes.onFromAllOff) << onByte << 0;
+            QTest::addRow("%d from 00", on)
+                << on << 999 << 0x00 << Journal{inp("00"), outp("00"), inp("00")} << readBack("00") << 0x00 << 0;
+            QTest::addRow("%d from FF", off)
+                << off << 999 << 0xFF << Journal{inp("FF"), outp("FF"), inp("FF")} << readBack("FF") << 0xFF << 0;
+            QTest::addRow("%d from 00", off)
+                << off << 999 << 0x00 << Journal{inp("00"), outp(bytes.offFromAllOn), inp(bytes.offFromAllOn)}
+                << readBack(bytes.offFromAllOn) << offByte << 0;
         }
         QTest::newRow("18") << 18 << 999 << 0xFF << Journal{outp("00"), inp("00")} << readBack("00") << 0x00 << 0;
         QTest::newRow("19") << 19 << 999 << 0x00 << Journal{outp("FF"), inp("FF")} << readBack("FF") << 0xFF << 0;

@@ -91,9 +91,8 @@ private slots:
             const PortPin& pin = PortPins[static_cast<std::size_t>(index)];
             const QColor colour = picture.pixelColor(lamps->lampCentre(index));
             const bool lit = colour.red() == 255;
-            const bool expected = pin.reg == PortRegister::Data
-                                      ? !pin.levelIn(static_cast<std::uint8_t>(data))
-                                      : pin.levelIn(static_cast<std::uint8_t>(status));
+            const bool expected = pin.reg == PortRegister::Data ? !pin.levelIn(static_cast<std::uint8_t>(data))
+                                                                : pin.levelIn(static_cast<std::uint8_t>(status));
             QVERIFY2(lit == expected, pin.name);
         }
     }
@@ -153,7 +152,8 @@ private slots:
         QTest::mouseClick(diagram, Qt::LeftButton, {}, QPoint(right - 100, 10));
         const std::int64_t a = *diagram->markA();
         QVERIFY(a < b && b <= 1'000'000 && b > 990'000);
-        QVERIFY(part<QLabel>(windows.lines, "TimeLabel")->text().endsWith(QStringLiteral("B - A ") + durationText(b - a)));
+        QVERIFY(
+            part<QLabel>(windows.lines, "TimeLabel")->text().endsWith(QStringLiteral("B - A ") + durationText(b - a)));
     }
 
     void durations_data()

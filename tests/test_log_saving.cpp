@@ -77,10 +77,10 @@ QString asUser(uid_t user, const std::function<void()>& step)
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        const QByteArray message = setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0
-                && setresuid(user, user, user) == 0
-            ? run().toUtf8()
-            : QByteArray("could not become the user");
+        const QByteArray message =
+            setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 && setresuid(user, user, user) == 0
+                ? run().toUtf8()
+                : QByteArray("could not become the user");
         [[maybe_unused]] const ssize_t written = write(report[1], message.constData(), size_t(message.size()));
         _exit(0);
     }
@@ -550,9 +550,8 @@ void TestLogSaving::overwriteQuestionIsYesOnlyForYes()
         text = box->text();
         caption = box->windowTitle();
         QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
-        std::sort(buttons.begin(), buttons.end(), [box](QWidget* a, QWidget* b) {
-            return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
-        });
+        std::sort(buttons.begin(), buttons.end(),
+                  [box](QWidget* a, QWidget* b) { return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x(); });
         for (QPushButton* button : buttons)
             buttonsLeftToRight << button->text();
         if (answer == QStringLiteral("Enter"))

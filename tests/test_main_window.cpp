@@ -1,14 +1,14 @@
 #include "app/Application.h"
 #include "core/Failure.h"
-#include "ui/LogPane.h"
+#include "script/DataSet.h"
 #include "script/ScriptPlayer.h"
+#include "script/StepTimer.h"
 #include "tests/ProgramTest.h"
 #include "tests/WindowParts.h"
 #include "tests/fake/FakeMmp.h"
 #include "tests/test_dataset_fixture.h"
-#include "script/DataSet.h"
-#include "script/StepTimer.h"
 #include "ui/ErrorReport.h"
+#include "ui/LogPane.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -76,7 +76,8 @@ private slots:
         QVERIFY(!windows.about.isVisible());
         QVERIFY(!windows.testPanel.isVisible());
         QVERIFY(!part<ScriptPlayer>(windows.main, "ScriptPlayer")->loopEnabled());
-        QVERIFY(!part<WaitTimer>(windows.main, "Timer1")->isActive() && !part<StepTimer>(windows.main, "Timer2")->isActive());
+        QVERIFY(!part<WaitTimer>(windows.main, "Timer1")->isActive()
+                && !part<StepTimer>(windows.main, "Timer2")->isActive());
     }
 
     void logPaneHasTheFocusAndTabFollowsTheLayoutOrder()
@@ -88,10 +89,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), part<LogPane>(windows.main, "RichEdit1"));
 
         QStringList order;
-        for (QWidget* widget = part<LogPane>(windows.main, "RichEdit1")->nextInFocusChain(); widget != part<LogPane>(windows.main, "RichEdit1");
-             widget = widget->nextInFocusChain()) {
-            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&windows.main)
-                && widget->isEnabled() && !widget->objectName().isEmpty())
+        for (QWidget* widget = part<LogPane>(windows.main, "RichEdit1")->nextInFocusChain();
+             widget != part<LogPane>(windows.main, "RichEdit1"); widget = widget->nextInFocusChain()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&windows.main) && widget->isEnabled()
+                && !widget->objectName().isEmpty())
                 order << widget->objectName();
         }
         // The button panel is hidden until the driver is open; the navigators' buttons take no focus.
@@ -281,18 +282,19 @@ private slots:
         QTest::addColumn<QString>("idLine");
         QTest::addColumn<QString>("readBackLine");
         QTest::addColumn<Journal>("calls");
-        QTest::newRow("plain id") << std::optional(repeated('A', 3, true)) << 0u << "  ID = AAA" << "  inp(0x378) = 0xFF"
-                                  << successfulInit;
+        QTest::newRow("plain id") << std::optional(repeated('A', 3, true)) << 0u << "  ID = AAA"
+                                  << "  inp(0x378) = 0xFF" << successfulInit;
         QTest::newRow("driver writes nothing") << std::optional<std::vector<char>>() << 0u << "  ID = "
                                                << "  inp(0x378) = 0xFF" << successfulInit;
-        QTest::newRow("255 characters and NUL") << std::optional(repeated('x', 255, true)) << 0u
-                                                << "  ID = " + QString(255, u'x') << "  inp(0x378) = 0xFF"
-                                                << successfulInit;
-        QTest::newRow("256 characters without NUL") << std::optional(repeated('y', 256, false)) << 0u
-                                                    << "  ID = " + QString(256, u'y') << "  inp(0x378) = 0xFF"
-                                                    << successfulInit;
+        QTest::newRow("255 characters and NUL")
+            << std::optional(repeated('x', 255, true)) << 0u << "  ID = " + QString(255, u'x') << "  inp(0x378) = 0xFF"
+            << successfulInit;
+        QTest::newRow("256 characters without NUL")
+            << std::optional(repeated('y', 256, false)) << 0u << "  ID = " + QString(256, u'y') << "  inp(0x378) = 0xFF"
+            << successfulInit;
         QTest::newRow("read with upper bits")
-            << std::optional(repeated('A', 1, true)) << 0x100u << "  ID = A" << "  inp(0x378) = 0x1FF"
+            << std::optional(repeated('A', 1, true)) << 0x100u << "  ID = A"
+            << "  inp(0x378) = 0x1FF"
             << Journal{"MMPOpen() = 0", "MMPGetID(buffer) = 0", "MMPOutp(0x37A, 0x01) = 0", "MMPOutp(0x378, 0xFF) = 0",
                        "MMPInp(0x378) = 0x1FF"};
     }
@@ -316,8 +318,10 @@ private slots:
                  QStringList({"Try to open the driver...", "  Open OK!", "Try to get driver ID...", idLine,
                               "  outp(0x37a, 0x01)", "  outp(0x378, 0xff)", readBackLine, ""}));
         QCOMPARE(windows.port.portData(), 0);
-        QVERIFY(!part<QToolButton>(windows.main, "SpeedButton1")->isVisible() && !part<QToolButton>(windows.main, "SpeedButton1")->isEnabled());
-        QVERIFY(part<QToolButton>(windows.main, "SpeedButton2")->isVisible() && part<QToolButton>(windows.main, "SpeedButton2")->isEnabled());
+        QVERIFY(!part<QToolButton>(windows.main, "SpeedButton1")->isVisible()
+                && !part<QToolButton>(windows.main, "SpeedButton1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton2")->isVisible()
+                && part<QToolButton>(windows.main, "SpeedButton2")->isEnabled());
         QVERIFY(part<QWidget>(windows.main, "LMDButtonPanel1")->isVisible());
     }
 
@@ -330,7 +334,8 @@ private slots:
         windows.main.SpeedButton1Click();
         QCOMPARE(fakemmp::journal(), Journal({"MMPOpen() = 4609"}));
         QCOMPARE(logLines(windows.main), QStringList({"Try to open the driver...", "  ERROR: can't open!", ""}));
-        QVERIFY(part<QToolButton>(windows.main, "SpeedButton1")->isVisible() && part<QToolButton>(windows.main, "SpeedButton1")->isEnabled());
+        QVERIFY(part<QToolButton>(windows.main, "SpeedButton1")->isVisible()
+                && part<QToolButton>(windows.main, "SpeedButton1")->isEnabled());
         QVERIFY(!part<QToolButton>(windows.main, "SpeedButton2")->isVisible());
         QVERIFY(!part<QWidget>(windows.main, "LMDButtonPanel1")->isVisible());
 
@@ -432,8 +437,9 @@ private slots:
         ::dup2(standardError, STDERR_FILENO);
         ::close(standardError);
         QVERIFY(errors.seek(0));
-        QCOMPARE(errors.readAll(), QByteArray("Quillet2005: the change to the Script table was not stored: Data must be "
-                                              "a whole number from -2147483648 to 2147483647.\n"));
+        QCOMPARE(errors.readAll(),
+                 QByteArray("Quillet2005: the change to the Script table was not stored: Data must be "
+                            "a whole number from -2147483648 to 2147483647.\n"));
         QVERIFY(reported_.isEmpty());
     }
 

@@ -1,9 +1,9 @@
 // A symbolic link that another user planted in a folder everyone may write to (/tmp) is not followed when
 // saving the log or a script, nor when loading a script; the user's own links are.
 #include "core/Failure.h"
-#include "tests/FailureOf.h"
 #include "core/FileOutput.h"
 #include "script/ScriptCsv.h"
+#include "tests/FailureOf.h"
 #include "tests/TestFiles.h"
 
 #include <QDir>
@@ -71,8 +71,9 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(sharedPath_).constData(), 0777), 0);
 
         const QString reason =
-            QStringLiteral("%1 is a symbolic link that another user made in a folder that everyone may write to, "
-                           "so it is not followed")
+            QStringLiteral(
+                "%1 is a symbolic link that another user made in a folder that everyone may write to, "
+                "so it is not followed")
                 .arg(link);
         const QString logSave = failureOf([&] { FileOutput(link).write("{\\rtf1 log}"); });
         const QString scriptSave = failureOf([&] { writeScriptFile(link, {{1, 2, 3}}); });
@@ -85,7 +86,8 @@ private slots:
         }
         QCOMPARE(logSave, QStringLiteral("Cannot create file \"%1\". %2").arg(link, reason));
         QCOMPARE(scriptSave, QStringLiteral("Cannot create file \"%1\". %2").arg(link, reason));
-        QCOMPARE(failureOf([&] { readScriptFile(link); }), QStringLiteral("Cannot open file \"%1\". %2").arg(link, reason));
+        QCOMPARE(failureOf([&] { readScriptFile(link); }),
+                 QStringLiteral("Cannot open file \"%1\". %2").arg(link, reason));
         QCOMPARE(contentOf(notes_), QByteArray("my notes\n"));
     }
 
@@ -96,7 +98,9 @@ private slots:
         QVERIFY(QFile::link(home_->path(), folderLink));
         changeOwner(folderLink, OtherUser, true);
         const QString path = folderLink + QStringLiteral("/notes.txt");
-        QCOMPARE(failureOf([&] { writeScriptFile(path, {{1, 2, 3}}); }),
+        QCOMPARE(failureOf([&] {
+                     writeScriptFile(path, {{1, 2, 3}});
+                 }),
                  QStringLiteral("Cannot create file \"%1\". %2 is a symbolic link that another user made in a folder "
                                 "that everyone may write to, so it is not followed")
                      .arg(path, folderLink));

@@ -33,29 +33,24 @@ private slots:
         QTest::addColumn<QString>("notice");
 
         const QString bound = QStringLiteral("bound 100000 200000");
-        QTest::newRow("own right by the capability")
-            << 0 << 0 << true << true << 20 << 200 << Way::OwnRight << QStringList{bound, "realtime 10"}
-            << QStringList{} << QString();
+        QTest::newRow("own right by the capability") << 0 << 0 << true << true << 20 << 200 << Way::OwnRight
+                                                     << QStringList{bound, "realtime 10"} << QStringList{} << QString();
         QTest::newRow("own right within RLIMIT_RTPRIO")
-            << 5 << 0 << true << true << 20 << 200 << Way::OwnRight << QStringList{bound, "realtime 5"}
-            << QStringList{} << QString();
-        QTest::newRow("RealtimeKit after a refusal")
-            << 0 << EPERM << true << true << 20 << 200 << Way::RealtimeKit
-            << QStringList{bound, "realtime 10 refused", bound} << QStringList{"limits", "thread 4242 priority 10"}
+            << 5 << 0 << true << true << 20 << 200 << Way::OwnRight << QStringList{bound, "realtime 5"} << QStringList{}
             << QString();
-        QTest::newRow("RealtimeKit's own limits")
-            << 0 << EPERM << true << true << 5 << 150 << Way::RealtimeKit
-            << QStringList{bound, "realtime 10 refused", "bound 75000 150000"}
-            << QStringList{"limits", "thread 4242 priority 5"} << QString();
-        QTest::newRow("RealtimeKit refuses")
-            << 0 << EPERM << true << false << 20 << 200 << Way::Normal
-            << QStringList{bound, "realtime 10 refused", bound, "normal"}
-            << QStringList{"limits", "thread 4242 priority 10"}
-            << QStringLiteral("RealtimeKit refused it (Operation not permitted)");
-        QTest::newRow("no RealtimeKit")
-            << 0 << EPERM << false << true << 20 << 200 << Way::Normal
-            << QStringList{bound, "realtime 10 refused", "normal"} << QStringList{"limits"}
-            << QStringLiteral("RealtimeKit is not available (no such service)");
+        QTest::newRow("RealtimeKit after a refusal") << 0 << EPERM << true << true << 20 << 200 << Way::RealtimeKit
+                                                     << QStringList{bound, "realtime 10 refused", bound}
+                                                     << QStringList{"limits", "thread 4242 priority 10"} << QString();
+        QTest::newRow("RealtimeKit's own limits") << 0 << EPERM << true << true << 5 << 150 << Way::RealtimeKit
+                                                  << QStringList{bound, "realtime 10 refused", "bound 75000 150000"}
+                                                  << QStringList{"limits", "thread 4242 priority 5"} << QString();
+        QTest::newRow("RealtimeKit refuses") << 0 << EPERM << true << false << 20 << 200 << Way::Normal
+                                             << QStringList{bound, "realtime 10 refused", bound, "normal"}
+                                             << QStringList{"limits", "thread 4242 priority 10"}
+                                             << QStringLiteral("RealtimeKit refused it (Operation not permitted)");
+        QTest::newRow("no RealtimeKit") << 0 << EPERM << false << true << 20 << 200 << Way::Normal
+                                        << QStringList{bound, "realtime 10 refused", "normal"} << QStringList{"limits"}
+                                        << QStringLiteral("RealtimeKit is not available (no such service)");
         QTest::newRow("RealtimeKit without real-time priorities")
             << 0 << EPERM << true << true << 0 << 200 << Way::Normal
             << QStringList{bound, "realtime 10 refused", "normal"} << QStringList{"limits"}
@@ -94,8 +89,8 @@ private slots:
         } else {
             QCOMPARE(notices.count(), 1);
             const QString text = notices.at(0).at(0).toString();
-            QVERIFY2(text.startsWith("Scripts play without real-time priority: the system refused it (") &&
-                         text.contains(notice) && text.contains("manual page"),
+            QVERIFY2(text.startsWith("Scripts play without real-time priority: the system refused it (")
+                         && text.contains(notice) && text.contains("manual page"),
                      qPrintable(text));
             QVERIFY(priority->refusal().contains(notice));
         }

@@ -1,15 +1,15 @@
 #include "app/Application.h"
-#include "tests/ProgramTest.h"
-#include "tests/ScriptFile.h"
-#include "ui/LogPane.h"
-#include "script/ScriptPlayer.h"
 #include "script/DataSet.h"
 #include "script/ScriptDatabase.h"
+#include "script/ScriptPlayer.h"
 #include "script/StepTimer.h"
+#include "tests/ProgramTest.h"
+#include "tests/ScriptFile.h"
 #include "tests/WindowParts.h"
 #include "tests/fake/FakeMmp.h"
 #include "ui/BlinkLabel.h"
 #include "ui/ErrorReport.h"
+#include "ui/LogPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +252,8 @@ private slots:
 
         fakemmp::setDataRegister(0x00);
         form().StopOff1Click();
-        QCOMPARE(fakemmp::takeJournal(), std::vector<std::string>({"MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"}));
+        QCOMPARE(fakemmp::takeJournal(),
+                 std::vector<std::string>({"MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"}));
         QCOMPARE(logged(), QStringList{ran(0xFF)});
         QCOMPARE(windows_->port.portData(), 0xFF);
         QVERIFY(label()->isHidden());

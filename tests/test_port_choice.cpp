@@ -137,22 +137,26 @@ private slots:
         const auto ports = readPortCatalogue(tree_->path(), stranger);
         QStringList rows;
         for (const PortEntry& port : ports)
-            rows << QStringList{port.setting, port.name, port.device, port.address, port.irq, port.modes,
-                                port.holder, port.mayOpen ? "yes" : "no: " + port.whyNot}
+            rows << QStringList{port.setting, port.name,  port.device, port.address,
+                                port.irq,     port.modes, port.holder, port.mayOpen ? "yes" : "no: " + port.whyNot}
                         .join(" | ");
-        QCOMPARE(rows, QStringList({
-            "parport0 | parport0 | /dev/parport0 | 0x378, 0x778 | 7 | PCSPP,TRISTATE,COMPAT,EPP,ECP | nobody | "
-            "no: no permission to use /dev/parport0 (join group lp)",
-            "parport1 | parport1 | /dev/parport1 | 0xD010, 0xD000 | none | PCSPP | lp | "
-            "no: no permission to use /dev/parport1 (join group lp)",
-            "parport2 | parport2 | /dev/parport2 |  |  |  | ppdev2 (registered) | "
-            "no: no permission to use /dev/parport2 (join group lp)",
-            "parport3 | parport3 | /dev/parport3 |  | 5 |  | nobody | no: no /dev/parport3 (load ppdev: sudo modprobe ppdev)",
-            "parport4 | parport4 | /dev/parport4 |  |  |  |  | no: the kernel lists no parport4 (load parport_pc)",
-            " | USB printer adapter | /dev/usb/lp0 |  |  |  |  | no: it cannot switch lines; it is a printer adapter",
-            "sim | Simulated port |  |  |  |  | nobody | yes",
-            "direct | Direct I/O |  | 0x378 |  |  |  | no: root only",
-        }));
+        QCOMPARE(
+            rows,
+            QStringList({
+                "parport0 | parport0 | /dev/parport0 | 0x378, 0x778 | 7 | PCSPP,TRISTATE,COMPAT,EPP,ECP | nobody | "
+                "no: no permission to use /dev/parport0 (join group lp)",
+                "parport1 | parport1 | /dev/parport1 | 0xD010, 0xD000 | none | PCSPP | lp | "
+                "no: no permission to use /dev/parport1 (join group lp)",
+                "parport2 | parport2 | /dev/parport2 |  |  |  | ppdev2 (registered) | "
+                "no: no permission to use /dev/parport2 (join group lp)",
+                "parport3 | parport3 | /dev/parport3 |  | 5 |  | nobody | no: no /dev/parport3 (load ppdev: sudo "
+                "modprobe ppdev)",
+                "parport4 | parport4 | /dev/parport4 |  |  |  |  | no: the kernel lists no parport4 (load parport_pc)",
+                " | USB printer adapter | /dev/usb/lp0 |  |  |  |  | no: it cannot switch lines; it is a printer "
+                "adapter",
+                "sim | Simulated port |  |  |  |  | nobody | yes",
+                "direct | Direct I/O |  | 0x378 |  |  |  | no: root only",
+            }));
 
         // In the device's group: held ports say by whom; root may use direct I/O unless locked down.
         struct stat device {};
@@ -197,7 +201,8 @@ private slots:
     void environmentWinsOverChoice()
     {
         const QString file = tree_->filePath("settings.conf");
-        PortSelection(file).choose("parport1", *std::make_unique<Port>(extrasOf(Extras::Both)), *std::make_unique<RecordingLog>());
+        PortSelection(file).choose("parport1", *std::make_unique<Port>(extrasOf(Extras::Both)),
+                                   *std::make_unique<RecordingLog>());
         portsSelected.clear();
         qputenv("MMP_PORT", "sim");
         PortSelection selection(file);
@@ -251,7 +256,14 @@ private slots:
     {
         QList<PortEntry> ports = {
             {"parport0", "parport0", "/dev/parport0", "0x378", "7", "PCSPP", "nobody", true, {}},
-            {{}, "USB printer adapter", "/dev/usb/lp0", {}, {}, {}, {}, false,
+            {{},
+             "USB printer adapter",
+             "/dev/usb/lp0",
+             {},
+             {},
+             {},
+             {},
+             false,
              "it cannot switch lines; it is a printer adapter"},
             {"sim", "Simulated port", {}, {}, {}, {}, "nobody", true, {}},
         };
@@ -272,8 +284,9 @@ private slots:
         QVERIFY(dialog.findChild<QLabel*>("PortNote")->text().startsWith("The port chosen here is kept"));
 
         ChoosePortDialog overridden(ports, {}, "parport1");
-        QVERIFY(overridden.findChild<QLabel*>("PortNote")->text().startsWith(
-            "MMP_PORT=parport1 is set in the environment: it decides the port while it is set."));
+        QVERIFY(overridden.findChild<QLabel*>("PortNote")
+                    ->text()
+                    .startsWith("MMP_PORT=parport1 is set in the environment: it decides the port while it is set."));
         QCOMPARE(overridden.chosenSetting(), QString());
     }
 

@@ -40,28 +40,29 @@ void record(PortRecording& recording, const std::vector<Access>& accesses)
 }
 
 // The dump's fixed head: the seventeen wires, A..Q, in the order of PortPins.
-const QByteArray Header = "$version Quillet 2005 $end\n"
-                          "$timescale 1 us $end\n"
-                          "$scope module parallel_port $end\n"
-                          "$var wire 1 A pin2_D0 $end\n"
-                          "$var wire 1 B pin3_D1 $end\n"
-                          "$var wire 1 C pin4_D2 $end\n"
-                          "$var wire 1 D pin5_D3 $end\n"
-                          "$var wire 1 E pin6_D4 $end\n"
-                          "$var wire 1 F pin7_D5 $end\n"
-                          "$var wire 1 G pin8_D6 $end\n"
-                          "$var wire 1 H pin9_D7 $end\n"
-                          "$var wire 1 I pin15_Error $end\n"
-                          "$var wire 1 J pin13_Select $end\n"
-                          "$var wire 1 K pin12_PaperOut $end\n"
-                          "$var wire 1 L pin10_Ack $end\n"
-                          "$var wire 1 M pin11_Busy $end\n"
-                          "$var wire 1 N pin1_Strobe $end\n"
-                          "$var wire 1 O pin14_AutoFeed $end\n"
-                          "$var wire 1 P pin16_Init $end\n"
-                          "$var wire 1 Q pin17_SelectIn $end\n"
-                          "$upscope $end\n"
-                          "$enddefinitions $end\n";
+const QByteArray Header =
+    "$version Quillet 2005 $end\n"
+    "$timescale 1 us $end\n"
+    "$scope module parallel_port $end\n"
+    "$var wire 1 A pin2_D0 $end\n"
+    "$var wire 1 B pin3_D1 $end\n"
+    "$var wire 1 C pin4_D2 $end\n"
+    "$var wire 1 D pin5_D3 $end\n"
+    "$var wire 1 E pin6_D4 $end\n"
+    "$var wire 1 F pin7_D5 $end\n"
+    "$var wire 1 G pin8_D6 $end\n"
+    "$var wire 1 H pin9_D7 $end\n"
+    "$var wire 1 I pin15_Error $end\n"
+    "$var wire 1 J pin13_Select $end\n"
+    "$var wire 1 K pin12_PaperOut $end\n"
+    "$var wire 1 L pin10_Ack $end\n"
+    "$var wire 1 M pin11_Busy $end\n"
+    "$var wire 1 N pin1_Strobe $end\n"
+    "$var wire 1 O pin14_AutoFeed $end\n"
+    "$var wire 1 P pin16_Init $end\n"
+    "$var wire 1 Q pin17_SelectIn $end\n"
+    "$upscope $end\n"
+    "$enddefinitions $end\n";
 
 const QByteArray AllUnknown = "xA\nxB\nxC\nxD\nxE\nxF\nxG\nxH\nxI\nxJ\nxK\nxL\nxM\nxN\nxO\nxP\nxQ\n";
 
@@ -81,8 +82,8 @@ Waves readBack(const QByteArray& dump, QString& error)
     QProcess sigrok;
     sigrok.start(QStringLiteral("sigrok-cli"), {"-I", "vcd", "-i", input, "-O", "vcd"});
     if (!sigrok.waitForFinished(60000) || sigrok.exitStatus() != QProcess::NormalExit || sigrok.exitCode() != 0) {
-        error = QStringLiteral("sigrok-cli failed: %1 %2").arg(sigrok.errorString(),
-                                                              QString::fromLocal8Bit(sigrok.readAllStandardError()));
+        error = QStringLiteral("sigrok-cli failed: %1 %2")
+                    .arg(sigrok.errorString(), QString::fromLocal8Bit(sigrok.readAllStandardError()));
         return {};
     }
     std::map<QByteArray, QByteArray> names;
@@ -171,8 +172,8 @@ private slots:
         QTest::addColumn<std::vector<Access>>("accesses");
         QTest::addColumn<std::int64_t>("end");
         QTest::addColumn<QByteArray>("changes");
-        QTest::newRow("nothing recorded") << std::vector<Access>{} << std::int64_t{0}
-                                          << "#0\n$dumpvars\n" + AllUnknown + "$end\n#1\n";
+        QTest::newRow("nothing recorded")
+            << std::vector<Access>{} << std::int64_t{0} << "#0\n$dumpvars\n" + AllUnknown + "$end\n#1\n";
         // The driver initialisation: control 0x01 (Strobe low, Auto-feed and Select-in high, inverted), data
         // all off, read back unchanged; a status poll (0x78: the five inputs high, Busy's bit 0).
         QTest::newRow("initialisation and a poll")
@@ -181,10 +182,11 @@ private slots:
                                    {160, DataPort, 0xFF, Kind::Read},
                                    {1000, StatusPort, 0x78, Kind::Read}}
             << std::int64_t{5000}
-            << QByteArray("#0\n$dumpvars\nxA\nxB\nxC\nxD\nxE\nxF\nxG\nxH\nxI\nxJ\nxK\nxL\nxM\n0N\n1O\n0P\n1Q\n$end\n"
-                          "#50\n1A\n1B\n1C\n1D\n1E\n1F\n1G\n1H\n"
-                          "#900\n1I\n1J\n1K\n1L\n1M\n"
-                          "#4900\n");
+            << QByteArray(
+                   "#0\n$dumpvars\nxA\nxB\nxC\nxD\nxE\nxF\nxG\nxH\nxI\nxJ\nxK\nxL\nxM\n0N\n1O\n0P\n1Q\n$end\n"
+                   "#50\n1A\n1B\n1C\n1D\n1E\n1F\n1G\n1H\n"
+                   "#900\n1I\n1J\n1K\n1L\n1M\n"
+                   "#4900\n");
         // Two writes in one microsecond are merged; a read above eight bits counts its low byte.
         QTest::newRow("merged within a microsecond, read of nine bits")
             << std::vector<Access>{{10, DataPort, 0xFF},
@@ -218,12 +220,17 @@ private slots:
     void dumpReadBackBySigrok_data()
     {
         QTest::addColumn<std::vector<Access>>("accesses");
-        QTest::newRow("a scan's steps")
-            << std::vector<Access>{{5, ControlPort, 0x01}, {7, DataPort, 0xFF},   {100007, DataPort, 0xDF},
-                                   {100010, DataPort, 0xDF}, {200007, DataPort, 0xFF}, {200050, DataPort, 0xBF},
-                                   {300000, StatusPort, 0x78, Kind::Read}};
+        QTest::newRow("a scan's steps") << std::vector<Access>{{5, ControlPort, 0x01},
+                                                               {7, DataPort, 0xFF},
+                                                               {100007, DataPort, 0xDF},
+                                                               {100010, DataPort, 0xDF},
+                                                               {200007, DataPort, 0xFF},
+                                                               {200050, DataPort, 0xBF},
+                                                               {300000, StatusPort, 0x78, Kind::Read}};
         QTest::newRow("a pulse of one microsecond")
-            << std::vector<Access>{{0, DataPort, 0xFF}, {1000, DataPort, 0x00}, {1001, DataPort, 0xFF},
+            << std::vector<Access>{{0, DataPort, 0xFF},
+                                   {1000, DataPort, 0x00},
+                                   {1001, DataPort, 0xFF},
                                    {1500, StatusPort, 0x87, Kind::InputsSwitched}};
     }
 

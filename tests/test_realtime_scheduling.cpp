@@ -47,7 +47,10 @@ public slots:
         getrlimit(RLIMIT_RTTIME, &limit);
         {
             const QMutexLocker lock(&mutex_);
-            calls_ << QStringLiteral("thread %1 priority %2, RLIMIT_RTTIME %3").arg(thread).arg(priority).arg(limit.rlim_max);
+            calls_ << QStringLiteral("thread %1 priority %2, RLIMIT_RTTIME %3")
+                          .arg(thread)
+                          .arg(priority)
+                          .arg(limit.rlim_max);
         }
         if (!grants || limit.rlim_max > static_cast<rlim_t>(rtTimeUSecMax()))
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Operation not permitted"));
@@ -94,7 +97,8 @@ private slots:
     // Without the service on the bus, and without a bus: nothing to ask again in this run.
     void anAbsentServiceIsNotReachable()
     {
-        QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere");
+        QDBusConnection nowhere =
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere");
         for (const QDBusConnection& bus : {*clientBus_, nowhere}) {
             int maxPriority = 0;
             std::chrono::microseconds maxTime{0};

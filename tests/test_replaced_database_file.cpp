@@ -3,8 +3,8 @@
 #include "tests/test_dataset_fixture.h"
 
 #include "core/Failure.h"
-#include "tests/FailureOf.h"
 #include "script/ScriptFileCommands.h"
+#include "tests/FailureOf.h"
 #include "tests/TestFiles.h"
 
 #include <QFile>
@@ -18,9 +18,10 @@ const QString Data = QStringLiteral("Data");
 
 QString replacedMessage(const QString& path)
 {
-    return QStringLiteral("The database file \"%1\" has been replaced, emptied or removed by another program since "
-                          "this one opened it, so nothing was stored in it. Save the script with Script > Save to "
-                          "keep what is shown, then start the program again")
+    return QStringLiteral(
+               "The database file \"%1\" has been replaced, emptied or removed by another program since "
+               "this one opened it, so nothing was stored in it. Save the script with Script > Save to "
+               "keep what is shown, then start the program again")
         .arg(path);
 }
 
@@ -71,7 +72,8 @@ private slots:
             QCOMPARE(::truncate(QFile::encodeName(path).constData(), 0), 0);
         else
             QVERIFY(QFile::remove(path));
-        const QStringList before = change == 0 ? sqliteTool(path, QStringLiteral(R"(SELECT * FROM "Script")")) : QStringList();
+        const QStringList before =
+            change == 0 ? sqliteTool(path, QStringLiteral(R"(SELECT * FROM "Script")")) : QStringList();
 
         script.setValue(script.fieldIndex(Data), 77);
         QCOMPARE(failureOf([&] { script.next(); }), replacedMessage(path));
@@ -84,8 +86,8 @@ private slots:
 
         // What the message offers: Script > Save writes the rows as shown, the edit with them.
         const QString saved = path + QStringLiteral(".csv");
-        ScriptFileCommands commands(script, fixture.database(),
-                                    {[&](const QString&) { return saved; }, {}, {}, {}}, [] {});
+        ScriptFileCommands commands(script, fixture.database(), {[&](const QString&) { return saved; }, {}, {}, {}},
+                                    [] {});
         commands.save();
         QCOMPARE(contentOf(saved), QByteArray("Line,Command,Data\r\n1,1,11\r\n2,2,77\r\n3,3,30\r\n"));
         QCOMPARE(script.state(), DataSet::State::Edit);

@@ -191,8 +191,7 @@ void TestRtfWriter::convertAll(const QString& filter, const QStringList& inputs)
                                       QStringLiteral("--outdir"), outDir_}
                               + inputs);
     QVERIFY2(office.waitForFinished(100000), qPrintable(office.errorString()));
-    QVERIFY2(office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0,
-             office.readAll().constData());
+    QVERIFY2(office.exitStatus() == QProcess::NormalExit && office.exitCode() == 0, office.readAll().constData());
 }
 
 void TestRtfWriter::addTextRows()

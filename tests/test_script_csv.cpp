@@ -1,6 +1,6 @@
 #include "core/Failure.h"
-#include "tests/FailureOf.h"
 #include "script/ScriptCsv.h"
+#include "tests/FailureOf.h"
 #include "tests/TestFiles.h"
 
 #include <QDir>
@@ -62,9 +62,8 @@ private slots:
         QTest::newRow("header in any case, with blanks")
             << QByteArray(" line ;\tCOMMAND; Data \n1;2;3\n") << Rows{{1, 2, 3}} << QList<int>{2};
         QTest::newRow("no header") << QByteArray("1,2,3\r\n") << Rows{{1, 2, 3}} << QList<int>{1};
-        QTest::newRow("blank lines skipped")
-            << QByteArray("\r\n\nLine,Command,Data\n\n1,2,3\n \t \n\n4,5,6\n\n") << Rows{{1, 2, 3}, {4, 5, 6}}
-            << QList<int>{5, 8};
+        QTest::newRow("blank lines skipped") << QByteArray("\r\n\nLine,Command,Data\n\n1,2,3\n \t \n\n4,5,6\n\n")
+                                             << Rows{{1, 2, 3}, {4, 5, 6}} << QList<int>{5, 8};
         QTest::newRow("blanks around values, inside and outside quotes")
             << QByteArray(" 1 , \" 2 \" \t,\t3\n") << Rows{{1, 2, 3}} << QList<int>{1};
         QTest::newRow("fewer than three fields")
@@ -75,8 +74,7 @@ private slots:
             << Rows{{-2147483648, 2147483647, 0}, {12, 0, Empty}} << QList<int>{1, 2};
         QTest::newRow("a quoted field over two lines counts both")
             << QByteArray("\"1\n\",2,3\n4,5,6\n") << Rows{{1, 2, 3}, {4, 5, 6}} << QList<int>{1, 3};
-        QTest::newRow("header only: an empty script") << QByteArray("Line,Command,Data\r\n") << Rows{}
-                                                      << QList<int>{};
+        QTest::newRow("header only: an empty script") << QByteArray("Line,Command,Data\r\n") << Rows{} << QList<int>{};
     }
 
     void readsWhatSpreadsheetsAndEditorsWrite()
@@ -94,14 +92,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<ScriptCsvProblem>("problem");
-        QTest::newRow("text value")
-            << QByteArray("Line,Command,Data\n1,2,3\n2,abc,4\n5,x,6\n") << ScriptCsvProblem{3, "\"abc\" is not a whole number"};
+        QTest::newRow("text value") << QByteArray("Line,Command,Data\n1,2,3\n2,abc,4\n5,x,6\n")
+                                    << ScriptCsvProblem{3, "\"abc\" is not a whole number"};
         QTest::newRow("decimal") << QByteArray("1,2.5,3") << ScriptCsvProblem{1, "\"2.5\" is not a whole number"};
         QTest::newRow("sign alone") << QByteArray("1,-,3") << ScriptCsvProblem{1, "\"-\" is not a whole number"};
         QTest::newRow("one above the range")
-            << QByteArray("1,2147483648,3") << ScriptCsvProblem{1, "2147483648 is outside the range -2147483648 to 2147483647"};
+            << QByteArray("1,2147483648,3")
+            << ScriptCsvProblem{1, "2147483648 is outside the range -2147483648 to 2147483647"};
         QTest::newRow("one below the range")
-            << QByteArray("1,2,-2147483649") << ScriptCsvProblem{1, "-2147483649 is outside the range -2147483648 to 2147483647"};
+            << QByteArray("1,2,-2147483649")
+            << ScriptCsvProblem{1, "-2147483649 is outside the range -2147483648 to 2147483647"};
         QTest::newRow("forty digits, shown shortened")
             << QByteArray("1234567890123456789012345678901234567890")
             << ScriptCsvProblem{1, "123456789012345678901234\u2026 is outside the range -2147483648 to 2147483647"};
@@ -118,23 +118,30 @@ private slots:
             << QByteArray("\xEF\xBB\xBF\r\n  \n") << ScriptCsvProblem{1, "the file is empty"};
         QTest::newRow("binary") << QByteArray("PK\x03\x04\x00\x00\x08\x00", 8)
                                 << ScriptCsvProblem{1, "it is not UTF-8 text"};
-        QTest::newRow("not UTF-8") << QByteArray("1,2,3\n1,\xFF\xFE,3\n") << ScriptCsvProblem{2, "it is not UTF-8 text"};
-        QTest::newRow("line ends of CR alone") << QByteArray("Line,Command,Data\r1,2,3\r")
-                                               << ScriptCsvProblem{1, "a line ends in CR alone (save the file with CR LF or LF line ends)"};
-        QTest::newRow("no-break space before a digit")
-            << QByteArray("1,\xC2\xA0" "4,3") << ScriptCsvProblem{1, "\"<U+00A0>4\" is not a whole number"};
-        QTest::newRow("byte-order mark before a digit")
-            << QByteArray("1,2,3\n1,\xEF\xBB\xBF" "4,3") << ScriptCsvProblem{2, "\"<U+FEFF>4\" is not a whole number"};
+        QTest::newRow("not UTF-8") << QByteArray("1,2,3\n1,\xFF\xFE,3\n")
+                                   << ScriptCsvProblem{2, "it is not UTF-8 text"};
+        QTest::newRow("line ends of CR alone")
+            << QByteArray("Line,Command,Data\r1,2,3\r")
+            << ScriptCsvProblem{1, "a line ends in CR alone (save the file with CR LF or LF line ends)"};
+        QTest::newRow("no-break space before a digit") << QByteArray(
+            "1,\xC2\xA0"
+            "4,3") << ScriptCsvProblem{1, "\"<U+00A0>4\" is not a whole number"};
+        QTest::newRow("byte-order mark before a digit") << QByteArray(
+            "1,2,3\n1,\xEF\xBB\xBF"
+            "4,3") << ScriptCsvProblem{2, "\"<U+FEFF>4\" is not a whole number"};
         QTest::newRow("zero-width space, shown shortened")
-            << QByteArray("1,\xE2\x80\x8B" "12345678901234567890123456789,3")
+            << QByteArray(
+                   "1,\xE2\x80\x8B"
+                   "12345678901234567890123456789,3")
             << ScriptCsvProblem{1, "\"<U+200B>12345678901234567890123\u2026\" is not a whole number"};
-        QTest::newRow("UTF-8 text") << QByteArray("1,\xC3\xA4,3") << ScriptCsvProblem{1, "\"\u00E4\" is not a whole number"};
+        QTest::newRow("UTF-8 text") << QByteArray("1,\xC3\xA4,3")
+                                    << ScriptCsvProblem{1, "\"\u00E4\" is not a whole number"};
         QTest::newRow("the first line chose semicolons")
             << QByteArray("1;2;3\n4,5,6\n") << ScriptCsvProblem{2, "\"4,5,6\" is not a whole number"};
         QTest::newRow("a quoted semicolon decides nothing")
             << QByteArray("\";\",2\n") << ScriptCsvProblem{1, "\";\" is not a whole number"};
-        QTest::newRow("header after data") << QByteArray("1,2,3\nLine,Command,Data\n")
-                                           << ScriptCsvProblem{2, "\"Line\" is not a whole number"};
+        QTest::newRow("header after data")
+            << QByteArray("1,2,3\nLine,Command,Data\n") << ScriptCsvProblem{2, "\"Line\" is not a whole number"};
         QTest::newRow("line counted past a quoted line break")
             << QByteArray("\"1\n\",2,3\nx\n") << ScriptCsvProblem{3, "\"x\" is not a whole number"};
     }
@@ -179,7 +186,9 @@ private slots:
         QCOMPARE(failureOf([&] { readScriptFile(missing); }),
                  QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
         const QString nowhere = directory.filePath(QStringLiteral("no-folder/out.csv"));
-        QCOMPARE(failureOf([&] { writeScriptFile(nowhere, Rows{{1, 2, 3}}); }),
+        QCOMPARE(failureOf([&] {
+                     writeScriptFile(nowhere, Rows{{1, 2, 3}});
+                 }),
                  QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(nowhere));
         QVERIFY(!QFile::exists(nowhere));
 
@@ -225,7 +234,8 @@ private slots:
         QTemporaryDir directory;
         const QString path = directory.filePath(name);
         make(path);
-        QCOMPARE(failureOf([&] { readScriptFile(path); }), QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+        QCOMPARE(failureOf([&] { readScriptFile(path); }),
+                 QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     }
 
     // Another program's write lease would hold a blocking open for up to 45 s.

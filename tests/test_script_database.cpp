@@ -1,10 +1,10 @@
 #include "core/Failure.h"
+#include "port/Port.h"
 #include "script/DataSet.h"
 #include "script/ScriptDatabase.h"
+#include "tests/WindowParts.h"
 #include "ui/DataControls.h"
 #include "ui/ErrorReport.h"
-#include "port/Port.h"
-#include "tests/WindowParts.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -116,8 +116,9 @@ void TestScriptDatabase::unusableFileFailsEveryStepAndStaysUntouched()
     DataSet script(database, QStringLiteral("Script"), QStringLiteral("ID"));
 
     QStringList failures;
-    for (const auto& step : {std::function<void()>([&] { database.open(); }), std::function<void()>([&] { commands.open(); }),
-                             std::function<void()>([&] { script.open(); })}) {
+    for (const auto& step :
+         {std::function<void()>([&] { database.open(); }), std::function<void()>([&] { commands.open(); }),
+          std::function<void()>([&] { script.open(); })}) {
         try {
             step();
         } catch (const Failure& failure) {
@@ -143,10 +144,12 @@ void TestScriptDatabase::mainWindowWithAnUnusableFile()
         QCOMPARE(failures, QStringList(3, QStringLiteral("file is not a database.")));
         QCOMPARE(part<DBGrid>(window, "DBGrid1")->model()->rowCount(), 0);
         QCOMPARE(part<DBGrid>(window, "DBGrid2")->model()->rowCount(), 0);
-        for (DBNavigator* navigator : {part<DBNavigator>(window, "DBNavigator1"), part<DBNavigator>(window, "DBNavigator2")})
+        for (DBNavigator* navigator :
+             {part<DBNavigator>(window, "DBNavigator1"), part<DBNavigator>(window, "DBNavigator2")})
             for (const QToolButton* button : navigator->findChildren<QToolButton*>())
                 QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-        for (const DBEdit* edit : {part<DBEdit>(window, "DBEdit1"), part<DBEdit>(window, "DBEdit2"), part<DBEdit>(window, "DBEdit3"), part<DBEdit>(window, "DBEdit4")})
+        for (const DBEdit* edit : {part<DBEdit>(window, "DBEdit1"), part<DBEdit>(window, "DBEdit2"),
+                                   part<DBEdit>(window, "DBEdit3"), part<DBEdit>(window, "DBEdit4")})
             QVERIFY(edit->text().isEmpty());
         QCOMPARE(part<QLabel>(window, "LMDLabel1")->text(), QStringLiteral("Script: Script"));
         QCOMPARE(part<DataSet>(window, "ADOTable2")->fieldAsInt(QStringLiteral("Script Command")), 0);

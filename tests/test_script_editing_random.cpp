@@ -65,8 +65,14 @@ public:
     }
 
     // Each operation returns false when the store was refused (one error report, nothing else changed).
-    bool first() { return settleThen([this] { toEnd(true); }); }
-    bool last() { return settleThen([this] { toEnd(false); }); }
+    bool first()
+    {
+        return settleThen([this] { toEnd(true); });
+    }
+    bool last()
+    {
+        return settleThen([this] { toEnd(false); });
+    }
     bool next()
     {
         const int target = current_ + 1 < rowCount() ? rows_[current_ + 1].serial : -1;
@@ -316,11 +322,23 @@ struct Operation {
 
 QString describe(const Operation& operation)
 {
-    static const char* const names[KindCount] = {"type in cell", "leave cell", "Escape", "Insert", "Down",
-                                                 "Ctrl+Delete, OK", "Ctrl+Delete, Cancel", "navigator",
-                                                 "navigator delete, Cancel", "click row", "edit box",
-                                                 "Escape in edit box", "player step"};
-    return QStringLiteral("%1 %2 '%3'").arg(QLatin1String(names[int(operation.kind)])).arg(operation.number).arg(operation.text);
+    static const char* const names[KindCount] = {"type in cell",
+                                                 "leave cell",
+                                                 "Escape",
+                                                 "Insert",
+                                                 "Down",
+                                                 "Ctrl+Delete, OK",
+                                                 "Ctrl+Delete, Cancel",
+                                                 "navigator",
+                                                 "navigator delete, Cancel",
+                                                 "click row",
+                                                 "edit box",
+                                                 "Escape in edit box",
+                                                 "player step"};
+    return QStringLiteral("%1 %2 '%3'")
+        .arg(QLatin1String(names[int(operation.kind)]))
+        .arg(operation.number)
+        .arg(operation.text);
 }
 
 Operation randomOperation(QRandomGenerator& random)
@@ -400,10 +418,9 @@ public:
                             {Fields[1], QStringLiteral("Command"), 77},
                             {Fields[2], QStringLiteral("Data"), 41}},
                            DBGrid::Editing::Editable, &window_)),
-          navigator_(new DBNavigator(script_,
-                                     {Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
-                                      Button::Delete},
-                                     &window_)),
+          navigator_(new DBNavigator(
+              script_, {Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert, Button::Delete},
+              &window_)),
           commandEdit_(new DBEdit(script_, Fields[1], &window_)),
           dataEdit_(new DBEdit(script_, Fields[2], &window_)),
           tester_(grid_->model(), QAbstractItemModelTester::FailureReportingMode::Warning)
@@ -509,7 +526,9 @@ public:
             apply(operations[step]);
             const QString difference = compare();
             if (!difference.isEmpty())
-                return QStringLiteral("after step %1 (%2): %3").arg(step + 1).arg(describe(operations[step]), difference);
+                return QStringLiteral("after step %1 (%2): %3")
+                    .arg(step + 1)
+                    .arg(describe(operations[step]), difference);
         }
         return QString();
     }
@@ -541,7 +560,8 @@ private:
         case Kind::LeaveCell:
             if (model_.rowCount() == 0)
                 return;
-            views_.click(model_.currentRow(), (views_.grid().currentIndex().column() + 1 + operation.number % 2) % FieldCount);
+            views_.click(model_.currentRow(),
+                         (views_.grid().currentIndex().column() + 1 + operation.number % 2) % FieldCount);
             model_.handOverEditor();
             model_.editor().reset();
             return;
@@ -613,8 +633,9 @@ private:
             return;
         }
         // A new row that is still empty is not followed by another one.
-        const bool untouchedNewRow = model_.state() == EditingModel::State::Insert && model_.shown(model_.currentRow(), 0).isEmpty() &&
-                                     model_.shown(model_.currentRow(), 1).isEmpty() && model_.shown(model_.currentRow(), 2).isEmpty();
+        const bool untouchedNewRow =
+            model_.state() == EditingModel::State::Insert && model_.shown(model_.currentRow(), 0).isEmpty()
+            && model_.shown(model_.currentRow(), 1).isEmpty() && model_.shown(model_.currentRow(), 2).isEmpty();
         if (!untouchedNewRow)
             expectStore(model_.append());
     }
@@ -713,7 +734,9 @@ private:
         if (int(real.state()) - 1 != int(model_.state()))
             return QStringLiteral("state %1, expected %2").arg(int(real.state()) - 1).arg(int(model_.state()));
         if (model_.currentRow() >= 0 && views_.grid().currentIndex().row() != model_.currentRow())
-            return QStringLiteral("grid on row %1, expected %2").arg(views_.grid().currentIndex().row()).arg(model_.currentRow());
+            return QStringLiteral("grid on row %1, expected %2")
+                .arg(views_.grid().currentIndex().row())
+                .arg(model_.currentRow());
         for (int row = 0; row < model_.rowCount(); ++row) {
             for (int field = 0; field < FieldCount; ++field) {
                 const QString shown = views_.grid().model()->index(row, field).data().toString();
@@ -819,10 +842,10 @@ private slots:
             QStringList rows;
             for (const Values& row : shortest.rows)
                 rows.append(QStringLiteral("(%1, %2, %3)").arg(row[0].toInt()).arg(row[1].toInt()).arg(row[2].toInt()));
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\nshortest failing sequence over rows %3:\n  %4\n  -> %5")
-                                 .arg(seed)
-                                 .arg(difference, rows.join(u' '), steps.join(QStringLiteral("\n  ")),
-                                      runCase(shortest))));
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1: %2\nshortest failing sequence over rows %3:\n  %4\n  -> %5")
+                    .arg(seed)
+                    .arg(difference, rows.join(u' '), steps.join(QStringLiteral("\n  ")), runCase(shortest))));
         }
         qInfo("%d random sequences in %lld ms", sequences, clock.elapsed());
     }

@@ -1,7 +1,6 @@
 // Script ▸ Load, Save and Clear and the script panel's Insert, Delete and Clear buttons, through the main
 // window with its real dialogs and question boxes.
 #include "app/Application.h"
-#include "ui/LogPane.h"
 #include "script/DataSet.h"
 #include "script/ScriptDatabase.h"
 #include "script/StepTimer.h"
@@ -13,6 +12,7 @@
 #include "tests/test_dataset_fixture.h"
 #include "ui/BlinkLabel.h"
 #include "ui/ErrorReport.h"
+#include "ui/LogPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,9 +110,7 @@ private slots:
         TWin2kAppForm& main = windows.main;
         const QString mixed = path("mixed.csv");
         writeFile(mixed, MixedFile);
-        withAnswers({choose(mixed), press(QMessageBox::Ok)}, [&] {
-            part<QAction>(main, "LoadScript")->trigger();
-        });
+        withAnswers({choose(mixed), press(QMessageBox::Ok)}, [&] { part<QAction>(main, "LoadScript")->trigger(); });
         QCOMPARE(asked_, QStringList{"Confirm: Replace the 3 rows of the script with the 4 rows of mixed.csv?"});
         QCOMPARE(shownRows(*part<DataSet>(main, "ADOTable2")), MixedRows);
         QCOMPARE(storedScriptRows(ScriptDatabase::defaultFilePath()), MixedRows);
@@ -120,9 +118,7 @@ private slots:
         QVERIFY(!part<DataSet>(main, "ADOTable2")->eof());
 
         // The name typed without extension gets csv; the dialog opens on the file loaded last.
-        withAnswers({choose(QStringLiteral("saved"))}, [&] {
-            part<QAction>(main, "SaveScript")->trigger();
-        });
+        withAnswers({choose(QStringLiteral("saved"))}, [&] { part<QAction>(main, "SaveScript")->trigger(); });
         QCOMPARE(dialogs_,
                  QStringList({"ScriptOpenDialog \"Load Script\" on : Script files (*.csv), All Files (*.*); csv",
                               "ScriptSaveDialog \"Save Script As\" on mixed.csv: Script files (*.csv), All Files "
@@ -135,9 +131,7 @@ private slots:
         part<DataSet>(main, "ADOTable2")->last();
         main.PlayClick();
         part<WaitTimer>(main, "Timer1")->start(std::chrono::steady_clock::now(), 60000);  // a wait running
-        withAnswers({choose(saved), press(QMessageBox::Ok)}, [&] {
-            part<QAction>(main, "LoadScript")->trigger();
-        });
+        withAnswers({choose(saved), press(QMessageBox::Ok)}, [&] { part<QAction>(main, "LoadScript")->trigger(); });
         QCOMPARE(shownRows(*part<DataSet>(main, "ADOTable2")), MixedRows);
         QCOMPARE(storedScriptRows(ScriptDatabase::defaultFilePath()), MixedRows);
         QCOMPARE(part<DataSet>(main, "ADOTable2")->currentRow(), 0);
@@ -174,13 +168,19 @@ private slots:
         QTest::newRow("text value") << QByteArray("Line,Command,Data\n1,2,3\n2,Wait,150\n")
                                     << "Line 3 of %1: \"Wait\" is not a whole number.";
         QTest::newRow("number out of range")
-            << QByteArray("1,2,3000000000\n") << "Line 1 of %1: 3000000000 is outside the range -2147483648 to 2147483647.";
-        QTest::newRow("four fields") << QByteArray("1,2,3\r\n2,2,3,4\r\n") << "Line 2 of %1: it has more than three fields.";
-        QTest::newRow("unterminated quote") << QByteArray("1,2,3\n\"2,3\n") << "Line 2 of %1: a quoted field is not closed.";
+            << QByteArray("1,2,3000000000\n")
+            << "Line 1 of %1: 3000000000 is outside the range -2147483648 to 2147483647.";
+        QTest::newRow("four fields") << QByteArray("1,2,3\r\n2,2,3,4\r\n")
+                                     << "Line 2 of %1: it has more than three fields.";
+        QTest::newRow("unterminated quote")
+            << QByteArray("1,2,3\n\"2,3\n") << "Line 2 of %1: a quoted field is not closed.";
         QTest::newRow("empty file") << QByteArray() << "Line 1 of %1: the file is empty.";
-        QTest::newRow("binary file") << QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00", 9) << "Line 1 of %1: it is not UTF-8 text.";
-        QTest::newRow("file gone before reading") << QByteArray("1,2,3\n")
-                                                  << "Cannot open file \"%1\". No such file or directory.";
+        QTest::newRow("binary file") << QByteArray(
+            "\x7F"
+            "ELF\x02\x01\x01\x00\x00",
+            9) << "Line 1 of %1: it is not UTF-8 text.";
+        QTest::newRow("file gone before reading")
+            << QByteArray("1,2,3\n") << "Cannot open file \"%1\". No such file or directory.";
     }
 
     void badFileLeavesTheScriptAsItWas()
@@ -194,9 +194,7 @@ private slots:
         TWin2kAppForm& main = windows.main;
         part<DataSet>(main, "ADOTable2")->moveTo(1);
         playingInAWait(main);
-        withAnswers({choose(file, vanishes)}, [&] {
-            part<QAction>(main, "LoadScript")->trigger();
-        });
+        withAnswers({choose(file, vanishes)}, [&] { part<QAction>(main, "LoadScript")->trigger(); });
         QCOMPARE(reported_, QStringList{problem.arg(file)});
         expectUntouched(main, 1);
         QVERIFY(part<StepTimer>(main, "Timer2")->isActive());
@@ -212,9 +210,8 @@ private slots:
         }
         writeFile(path("twice.csv"), "Line,Command,Data\n1,2,3\n\n1,4,5\n");
         ProgramWindows windows;
-        withAnswers({choose(path("twice.csv")), press(QMessageBox::Ok)}, [&] {
-            part<QAction>(windows.main, "LoadScript")->trigger();
-        });
+        withAnswers({choose(path("twice.csv")), press(QMessageBox::Ok)},
+                    [&] { part<QAction>(windows.main, "LoadScript")->trigger(); });
         QCOMPARE(reported_, QStringList{"Line 4 of " + path("twice.csv") + ": UNIQUE constraint failed: Script.ID."});
         expectUntouched(windows.main, 0);
     }
@@ -251,9 +248,8 @@ private slots:
         writeFile(path("refused.csv"), "Line,Command,Data\n10,1,1\n11,2,2\n12,3,3\n11,4,4\n");
         {
             ProgramWindows windows;
-            withAnswers({choose(path("refused.csv")), press(QMessageBox::Ok)}, [&] {
-                part<QAction>(windows.main, "LoadScript")->trigger();
-            });
+            withAnswers({choose(path("refused.csv")), press(QMessageBox::Ok)},
+                        [&] { part<QAction>(windows.main, "LoadScript")->trigger(); });
             QCOMPARE(reported_, QStringList{problem.arg(path("refused.csv"))});
             expectUntouched(windows.main, 0);
         }
@@ -321,9 +317,7 @@ private slots:
         main.SpeedButton1Click();
         main.PlayClick();
         part<WaitTimer>(main, "Timer1")->start(std::chrono::steady_clock::now(), 60000);
-        withAnswers({press(QMessageBox::Ok)}, [&] {
-            part<QToolButton>(main, "LMDButtonPanel1Buttons5")->click();
-        });
+        withAnswers({press(QMessageBox::Ok)}, [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons5")->click(); });
         QCOMPARE(asked_, QStringList{"Confirm: Delete all 3 rows of the script?"});
         QCOMPARE(part<DataSet>(main, "ADOTable2")->rowCount(), 0);
         QVERIFY(part<DataSet>(main, "ADOTable2")->bof() && part<DataSet>(main, "ADOTable2")->eof());
@@ -342,9 +336,7 @@ private slots:
         TWin2kAppForm& main = windows.main;
         part<DataSet>(main, "ADOTable2")->moveTo(1);
         part<DataSet>(main, "ADOTable2")->setValue(2, QStringLiteral("77"));
-        withAnswers({choose(path("edited.csv"))}, [&] {
-            part<QAction>(main, "SaveScript")->trigger();
-        });
+        withAnswers({choose(path("edited.csv"))}, [&] { part<QAction>(main, "SaveScript")->trigger(); });
         QCOMPARE(contentOf(path("edited.csv")), QByteArray("Line,Command,Data\r\n1,19,\r\n2,20,77\r\n3,2,\r\n"));
         QCOMPARE(storedScriptRows(ScriptDatabase::defaultFilePath())[1], (Values{2, 20, 77}));
 
@@ -388,9 +380,12 @@ private slots:
         main.SpeedButton1Click();
         QVERIFY(!part<DataSet>(main, "ADOTable2")->isOpen());
         const std::function<void()> commands[] = {
-            [&] { part<QAction>(main, "LoadScript")->trigger(); },           [&] { part<QAction>(main, "SaveScript")->trigger(); },
-            [&] { part<QAction>(main, "Clear")->trigger(); },                [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons3")->click(); },
-            [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons4")->click(); }, [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons5")->click(); },
+            [&] { part<QAction>(main, "LoadScript")->trigger(); },
+            [&] { part<QAction>(main, "SaveScript")->trigger(); },
+            [&] { part<QAction>(main, "Clear")->trigger(); },
+            [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons3")->click(); },
+            [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons4")->click(); },
+            [&] { part<QToolButton>(main, "LMDButtonPanel1Buttons5")->click(); },
         };
         for (const auto& command : commands) {
             reported_.clear();
@@ -436,8 +431,8 @@ private:
             auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(nameEdit);
             dialogs_ << QStringLiteral("%1 \"%2\" on %3: %4; %5")
-                            .arg(dialog->objectName(), dialog->windowTitle(), nameEdit->text(), dialog->nameFilters().join(QStringLiteral(", ")),
-                                 dialog->defaultSuffix());
+                            .arg(dialog->objectName(), dialog->windowTitle(), nameEdit->text(),
+                                 dialog->nameFilters().join(QStringLiteral(", ")), dialog->defaultSuffix());
             dialog->selectFile(QDir(folder_->path()).filePath(typed));
             QTest::keyClick(nameEdit, Qt::Key_Return);
             if (removeAfterwards)

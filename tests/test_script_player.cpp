@@ -5,10 +5,10 @@
 #include "port/Port.h"
 #include "script/ScriptPlayer.h"
 #include "script/ScriptRows.h"
-#include "tests/RecordingLog.h"
 #include "script/StepTimer.h"
 #include "tests/FakeAlarm.h"
 #include "tests/FakeScheduling.h"
+#include "tests/RecordingLog.h"
 #include "tests/fake/FakeMmp.h"
 
 #include <QSignalSpy>
@@ -92,8 +92,8 @@ private slots:
         QTest::newRow("from the last row") << 2 << false << QStringList({"  inp(0x378) = 0x03"}) << false;
         QTest::newRow("from the last row, looping")
             << 2 << true
-            << QStringList({"  inp(0x378) = 0x03", "  inp(0x378) = 0x01", "  inp(0x378) = 0x02",
-                            "  inp(0x378) = 0x03", "  inp(0x378) = 0x01"})
+            << QStringList({"  inp(0x378) = 0x03", "  inp(0x378) = 0x01", "  inp(0x378) = 0x02", "  inp(0x378) = 0x03",
+                            "  inp(0x378) = 0x01"})
             << true;
     }
     void playsToTheEndOrLoops()
@@ -216,7 +216,8 @@ private slots:
 
         player_->stopOff();
 
-        QCOMPARE(fakemmp::takeJournal(), std::vector<std::string>({"MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"}));
+        QCOMPARE(fakemmp::takeJournal(),
+                 std::vector<std::string>({"MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"}));
         QCOMPARE(log_.lines, QStringList{"  inp(0x378) = 0xFF"});
         QCOMPARE(port_->portData(), quint8(0xFF));
         QVERIFY(!player_->isPlaying() && !player_->indicatorShown());

@@ -49,8 +49,8 @@ private slots:
             << QList<qint64>{11500, 12900, 13001} << QList<qint64>{11000, 12000, 13000} << qint64(14000);
         QTest::newRow("early ring gives no tick") << QList<qint64>{10999} << QList<qint64>{} << qint64(11000);
         QTest::newRow("after a stall, one tick per ring until caught up")
-            << QList<qint64>{14400, 14410, 14420, 14430, 14440}
-            << QList<qint64>{11000, 12000, 13000, 14000} << qint64(15000);
+            << QList<qint64>{14400, 14410, 14420, 14430, 14440} << QList<qint64>{11000, 12000, 13000, 14000}
+            << qint64(15000);
     }
     void absoluteScheduleNeverEarlyCatchesUpOneTickPerRing()
     {

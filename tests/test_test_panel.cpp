@@ -36,9 +36,9 @@ const QString AllOffLine = QStringLiteral("  outp(0x378, 0xff)");
 
 // What one scan step does with the register reading back what was written.
 struct Step {
-    QStringList reads;        // the digits each box handler's first read of the register returns
-    QStringList writes;       // the digits of every write of the data register; the last is the step's own
-    QStringList readBacks;    // the digits that end each read-back line
+    QStringList reads;      // the digits each box handler's first read of the register returns
+    QStringList writes;     // the digits of every write of the data register; the last is the step's own
+    QStringList readBacks;  // the digits that end each read-back line
     quint8 portData;
     bool descending;
     int litLine;  // the one data-line box checked afterwards, -1 for none
@@ -248,11 +248,10 @@ void TestPanelTest::allOff_data()
 
     const QStringList allOff = {"MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"};
     const QStringList boxHandler = {"MMPInp(0x378) = 0xFF", "MMPOutp(0x378, 0xFF) = 0", "MMPInp(0x378) = 0xFF"};
-    QTest::newRow("D0 and D3 checked")
-        << quint8(0x09) << allOff + boxHandler + boxHandler
-        << QStringList({AllOffLine, readBack("FF"), readBack("FF"), readBack("FF")}) << quint8(0xFF);
-    QTest::newRow("none checked") << quint8(0) << allOff
-                                  << QStringList({AllOffLine, readBack("FF")}) << quint8(0x12);
+    QTest::newRow("D0 and D3 checked") << quint8(0x09) << allOff + boxHandler + boxHandler
+                                       << QStringList({AllOffLine, readBack("FF"), readBack("FF"), readBack("FF")})
+                                       << quint8(0xFF);
+    QTest::newRow("none checked") << quint8(0) << allOff << QStringList({AllOffLine, readBack("FF")}) << quint8(0x12);
 }
 
 void TestPanelTest::allOff()
@@ -343,11 +342,20 @@ void TestPanelTest::scanAfterIntervention()
         startScanAtD5();
     }
     switch (intervention) {
-    case Intervention::CheckD0ByHand: click(lineBox(0)); break;
-    case Intervention::UncheckLitBox: click(lineBox(5)); break;
-    case Intervention::AllOffButton: click(button("SpeedButton1")); break;
-    case Intervention::ScriptWritesAllOn: port_->WriteDataByte(0x00); break;
-    case Intervention::StartWithD0AndD2: break;
+    case Intervention::CheckD0ByHand:
+        click(lineBox(0));
+        break;
+    case Intervention::UncheckLitBox:
+        click(lineBox(5));
+        break;
+    case Intervention::AllOffButton:
+        click(button("SpeedButton1"));
+        break;
+    case Intervention::ScriptWritesAllOn:
+        port_->WriteDataByte(0x00);
+        break;
+    case Intervention::StartWithD0AndD2:
+        break;
     }
     QCOMPARE(port_->portData(), portDataThen);
     QVERIFY(timer("Timer2")->isActive());
@@ -379,10 +387,14 @@ void TestPanelTest::statusPoll_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("digits");
 
-    QTest::newRow("idle port") << 0x7Fu << "MMPInp(0x379) = 0x7F" << "7F";
-    QTest::newRow("busy as read, not inverted") << 0x80u << "MMPInp(0x379) = 0x80" << "80";
-    QTest::newRow("leading zero") << 0x05u << "MMPInp(0x379) = 0x05" << "05";
-    QTest::newRow("bits above the byte") << 0x3A5u << "MMPInp(0x379) = 0x3A5" << "A5";
+    QTest::newRow("idle port") << 0x7Fu << "MMPInp(0x379) = 0x7F"
+                               << "7F";
+    QTest::newRow("busy as read, not inverted") << 0x80u << "MMPInp(0x379) = 0x80"
+                                                << "80";
+    QTest::newRow("leading zero") << 0x05u << "MMPInp(0x379) = 0x05"
+                                  << "05";
+    QTest::newRow("bits above the byte") << 0x3A5u << "MMPInp(0x379) = 0x3A5"
+                                         << "A5";
 }
 
 void TestPanelTest::statusPoll()

@@ -75,8 +75,8 @@ private slots:
         // D0's handler switches its line off on the register as read (D0 and D3 on); the step's own write
         // never comes.
         QTest::newRow("scan step") << true << QStringList({"D0 unchecked"})
-                                   << std::vector<std::string>({"MMPInp(0x378) = 0xF6", "MMPOutp(0x378, 0xF7) = 0",
-                                                              "MMPInp(0x378) = 0xF7"});
+                                   << std::vector<std::string>(
+                                          {"MMPInp(0x378) = 0xF6", "MMPOutp(0x378, 0xF7) = 0", "MMPInp(0x378) = 0xF7"});
     }
     void aFailureUnwindsThroughEveryCaller()
     {
@@ -106,8 +106,9 @@ private slots:
 
         logic_->scanStep();
         QCOMPARE(events_.take(), QStringList({"Scan Mode.....  ", "D5 checked", "  inp(0x378) = 0xDF"}));
-        QCOMPARE(fakemmp::takeJournal(), std::vector<std::string>({"MMPInp(0x378) = 0xFF", "MMPOutp(0x378, 0xDF) = 0",
-                                                                   "MMPInp(0x378) = 0xDF", "MMPOutp(0x378, 0xDF) = 0"}));
+        QCOMPARE(fakemmp::takeJournal(),
+                 std::vector<std::string>({"MMPInp(0x378) = 0xFF", "MMPOutp(0x378, 0xDF) = 0", "MMPInp(0x378) = 0xDF",
+                                           "MMPOutp(0x378, 0xDF) = 0"}));
 
         logic_->toggleScan();
         QVERIFY(!logic_->isScanning());

@@ -24,10 +24,7 @@ constexpr int BandCount = 46;
 // contents rectangle is the area inside the client edge, so children are placed relative to that.
 class SunkenBevelPanel : public QFrame {
 public:
-    explicit SunkenBevelPanel(QWidget* parent) : QFrame(parent)
-    {
-        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    }
+    explicit SunkenBevelPanel(QWidget* parent) : QFrame(parent) { setFrameStyle(QFrame::WinPanel | QFrame::Sunken); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -53,10 +50,7 @@ public:
         setFont(font);
     }
 
-    QSize sizeHint() const override
-    {
-        return QLabel::sizeHint() + QSize(overstruck_ ? 1 : 0, 0);
-    }
+    QSize sizeHint() const override { return QLabel::sizeHint() + QSize(overstruck_ ? 1 : 0, 0); }
 
 protected:
     void paintEvent(QPaintEvent* event) override

@@ -22,8 +22,7 @@ protected:
 private:
     void createPanel();
     void createTexts();
-    QLabel* newLabel(const char* name, const QString& text, const QColor& colour, int left, int top,
-                     bool bold = false);
+    QLabel* newLabel(const char* name, const QString& text, const QColor& colour, int left, int top, bool bold = false);
 
     // Components.
     QFrame* Panel1 = nullptr;

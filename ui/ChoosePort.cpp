@@ -21,8 +21,9 @@ QString noteText(const QString& environmentSetting)
 {
     if (!environmentSetting.isEmpty())
         return QStringLiteral("MMP_PORT=") + environmentSetting
-               + QStringLiteral(" is set in the environment: it decides the port while it is set. The port chosen "
-                                "here is kept for the starts without it.");
+               + QStringLiteral(
+                   " is set in the environment: it decides the port while it is set. The port chosen "
+                   "here is kept for the starts without it.");
     return QStringLiteral("The port chosen here is kept and opened by the next driver initialisation.");
 }
 
@@ -79,7 +80,7 @@ void ChoosePortDialog::fillTable(const QList<PortEntry>& ports, const QString& c
     table_->setRowCount(static_cast<int>(ports.size()));
     for (int row = 0; row < ports.size(); ++row) {
         const PortEntry& port = ports[row];
-        const QString texts[ColumnCount] = {port.name,  port.device, port.address,      port.irq,
+        const QString texts[ColumnCount] = {port.name,  port.device, port.address,     port.irq,
                                             port.modes, port.holder, mayOpenText(port)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);

@@ -125,8 +125,7 @@ bool isUntouchedNewRow(const DataSet& dataSet)
 // Ctrl+Tab and Ctrl+Shift+Tab leave a grid; Tab and Shift+Tab move between its cells.
 bool isLeavingKey(const QKeyEvent& event)
 {
-    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
-           (event.modifiers() & Qt::ControlModifier);
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) && (event.modifiers() & Qt::ControlModifier);
 }
 
 // Enter and Return hand the typing over and close the cell's editor at once. The standard delegate does it
@@ -191,8 +190,8 @@ DBGrid::DBGrid(DataSet& dataSet, const QList<Column>& columns, Editing editing, 
     setItemDelegate(new CellEditorDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(editable_ ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                                    QAbstractItemView::DoubleClicked
+    setEditTriggers(editable_ ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::DoubleClicked
                               : QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
@@ -300,7 +299,8 @@ void DBGrid::leave(bool forward)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     // Past the item view's own, which moves between the cells.
-    QAbstractScrollArea::focusNextPrevChild(forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
+    QAbstractScrollArea::focusNextPrevChild(
+        forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
 }
 
 void DBGrid::followCurrentRow()

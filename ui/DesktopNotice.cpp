@@ -19,7 +19,7 @@ void showDesktopNotice(const QString& text)
         return;
     const QString notifications = QStringLiteral("org.freedesktop.Notifications");
     QDBusMessage call = QDBusMessage::createMethodCall(notifications, QStringLiteral("/org/freedesktop/Notifications"),
-                                                      notifications, QStringLiteral("Notify"));
+                                                       notifications, QStringLiteral("Notify"));
     // Application, no notification to replace, icon, summary, body, no actions, no hints, the server's timeout.
     call << QStringLiteral("Quillet 2005") << 0U << QStringLiteral("quillet2005") << QStringLiteral("Quillet 2005")
          << text << QStringList() << QVariantMap() << -1;

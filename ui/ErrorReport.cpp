@@ -47,7 +47,8 @@ void reportFailure(const QString& message)
 
 void reportFailureLater(const QString& message)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { reportFailure(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [message] { reportFailure(message); }, Qt::QueuedConnection);
 }
 
 void setFailurePresenter(FailurePresenter replacement)

@@ -2,9 +2,9 @@
 
 #include <QFileIconProvider>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QTreeView>
 
 namespace {
 

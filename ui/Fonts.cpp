@@ -32,9 +32,8 @@ void registerProgramFonts()
 bool screensAtNormalScale()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::all_of(screens.begin(), screens.end(), [](const QScreen* screen) {
-        return screen->devicePixelRatio() == 1.0;
-    });
+    return std::all_of(screens.begin(), screens.end(),
+                       [](const QScreen* screen) { return screen->devicePixelRatio() == 1.0; });
 }
 
 QFont tahomaFont(int pointSize, bool bold)

@@ -22,8 +22,7 @@ std::vector<GradientBand> verticalGradient(const QColor& top, const QColor& bott
     std::vector<GradientBand> result;
     result.reserve(static_cast<std::size_t>(bands));
     for (int band = 0; band < bands; ++band) {
-        result.push_back({QColor(component(top.red(), bottom.red(), band),
-                                 component(top.green(), bottom.green(), band),
+        result.push_back({QColor(component(top.red(), bottom.red(), band), component(top.green(), bottom.green(), band),
                                  component(top.blue(), bottom.blue(), band)),
                           mulDiv(band, height, bands), mulDiv(band + 1, height, bands)});
     }

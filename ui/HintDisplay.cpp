@@ -1,6 +1,5 @@
 #include "ui/HintDisplay.h"
 
-
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>

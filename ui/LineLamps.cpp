@@ -118,9 +118,11 @@ void LineLamps::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     for (int row = 0; row < PortRegisterCount; ++row) {
         const auto& value = registers[static_cast<std::size_t>(row)];
-        const QString hex = value ? QString::number(*value, 16).toUpper().rightJustified(2, u'0') : QStringLiteral("--");
-        painter.drawStaticText(scaled(Margin + LabelWidth + 8 * CellWidth), scaled(Margin + row * RowHeight + 3),
-                               staticText(QStringLiteral("0x%1 = %2").arg(QString::number(RowAddresses[row], 16).toUpper(), hex)));
+        const QString hex =
+            value ? QString::number(*value, 16).toUpper().rightJustified(2, u'0') : QStringLiteral("--");
+        painter.drawStaticText(
+            scaled(Margin + LabelWidth + 8 * CellWidth), scaled(Margin + row * RowHeight + 3),
+            staticText(QStringLiteral("0x%1 = %2").arg(QString::number(RowAddresses[row], 16).toUpper(), hex)));
     }
     const int lineHeight = fontMetrics().height();
     for (int index = 0; index < static_cast<int>(PortPins.size()); ++index) {
@@ -140,6 +142,7 @@ void LineLamps::paintEvent(QPaintEvent*)
         const QStaticText& text = staticText(second);
         const QRect caption = captionOf(centre);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawStaticText(caption.center().x() - qRound(text.size().width() / 2), caption.top() + lineHeight, text);
+        painter.drawStaticText(caption.center().x() - qRound(text.size().width() / 2), caption.top() + lineHeight,
+                               text);
     }
 }

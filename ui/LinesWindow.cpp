@@ -1,6 +1,5 @@
 #include "ui/LinesWindow.h"
 
-#include "ui/FileDialog.h"
 #include "core/Failure.h"
 #include "core/FileOutput.h"
 #include "port/Port.h"
@@ -8,6 +7,7 @@
 #include "port/PortSelection.h"
 #include "port/SimulatedInputs.h"
 #include "port/ValueChangeDump.h"
+#include "ui/FileDialog.h"
 #include "ui/Handlers.h"
 #include "ui/LineLamps.h"
 #include "ui/LogDialogs.h"
@@ -91,7 +91,8 @@ void LinesWindow::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(qRound(4 * scale_));
     LineLampsView = new LineLamps(recording_, scale_, this);
-    LineLampsView->setStatusLampClicked([this](int pinIndex) { runHandler([this, pinIndex] { statusLampClick(pinIndex); }); });
+    LineLampsView->setStatusLampClicked(
+        [this](int pinIndex) { runHandler([this, pinIndex] { statusLampClick(pinIndex); }); });
     layout->addWidget(LineLampsView, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
@@ -108,7 +109,8 @@ void LinesWindow::createControls()
     ZoomOutButton = button("ZoomOutButton", QStringLiteral("Zoom &Out"));
     LoopbackBox = new QCheckBox(QStringLiteral("&Loopback"), this);
     LoopbackBox->setObjectName(QStringLiteral("LoopbackBox"));
-    LoopbackBox->setToolTip(QStringLiteral("Wire D0..D4 to Error, Select, Paper-out, Ack and Busy, as a loopback plug does"));
+    LoopbackBox->setToolTip(
+        QStringLiteral("Wire D0..D4 to Error, Select, Paper-out, Ack and Busy, as a loopback plug does"));
     LoopbackBox->hide();
     buttons->addWidget(LoopbackBox);
     buttons->addStretch();
@@ -277,7 +279,8 @@ void LinesWindow::SaveTraceButtonClick()
     // The trace as it stands when the user asks, not while the dialog is open.
     const QByteArray dump = valueChangeDump(recording_, now());
     const QString path = askFilePath(this,
-                                     {QStringLiteral("SaveTraceDialog"), QFileDialog::AcceptSave,
+                                     {QStringLiteral("SaveTraceDialog"),
+                                      QFileDialog::AcceptSave,
                                       {QStringLiteral("Value change dumps (*.vcd)"), QStringLiteral("All Files (*)")},
                                       QStringLiteral("vcd")},
                                      tracePath_);

@@ -25,8 +25,8 @@ class TimingDiagram;
 // repaints in the paced gaps between rows, as the main window does.
 class LinesWindow : public QWidget, public PortListener {
 public:
-    LinesWindow(Port& port, const PortRecording& recording, SimulatedInputs& inputs, PlaybackPacer& pacer,
-                double scale, QWidget* parent = nullptr);
+    LinesWindow(Port& port, const PortRecording& recording, SimulatedInputs& inputs, PlaybackPacer& pacer, double scale,
+                QWidget* parent = nullptr);
     ~LinesWindow() override;
 
     // Shows the window non-modally and brings it to the front.

@@ -10,14 +10,16 @@
 
 RtfDefaults paneRtfDefaults(const QTextEdit& pane)
 {
-    return {pane.document()->defaultFont(), pane.palette().color(QPalette::Text),
-            pane.palette().color(QPalette::Base)};
+    return {pane.document()->defaultFont(), pane.palette().color(QPalette::Text), pane.palette().color(QPalette::Base)};
 }
 
 QString askLogFilePath(QWidget* parent, const QString& initialName)
 {
-    return askFilePath(parent, {QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, {QStringLiteral("All Files (*.*)")},
-                                QStringLiteral("rtf")},
+    return askFilePath(parent,
+                       {QStringLiteral("SaveDialog"),
+                        QFileDialog::AcceptSave,
+                        {QStringLiteral("All Files (*.*)")},
+                        QStringLiteral("rtf")},
                        initialName);
 }
 

@@ -32,8 +32,7 @@ QTextCharFormat paneLineFormat()
 
 }  // namespace
 
-LogPane::LogPane(QWidget* parent)
-    : QTextEdit(parent), log_(*document(), paneLineFormat())
+LogPane::LogPane(QWidget* parent) : QTextEdit(parent), log_(*document(), paneLineFormat())
 {
     setObjectName(QStringLiteral("RichEdit1"));
     setAcceptRichText(true);
@@ -132,9 +131,9 @@ bool LogPane::viewportEvent(QEvent* event)
 void LogPane::keyPressEvent(QKeyEvent* event)
 {
     caretPlacement_.flush();
-    const bool insertsText = !event->text().isEmpty() && (event->text().at(0).isPrint()
-                                                          || event->key() == Qt::Key_Return
-                                                          || event->key() == Qt::Key_Enter);
+    const bool insertsText =
+        !event->text().isEmpty()
+        && (event->text().at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (insertsText && !(event->modifiers() & Qt::ControlModifier) && roomFor(1) < 0) {
         event->accept();
         return;
@@ -154,8 +153,8 @@ void LogPane::inputMethodEvent(QInputMethodEvent* event)
 void LogPane::insertFromMimeData(const QMimeData* source)
 {
     const QString plain = source->text();
-    const QTextDocumentFragment rich = source->hasHtml() ? QTextDocumentFragment::fromHtml(source->html())
-                                                         : QTextDocumentFragment();
+    const QTextDocumentFragment rich =
+        source->hasHtml() ? QTextDocumentFragment::fromHtml(source->html()) : QTextDocumentFragment();
     const int richLength = static_cast<int>(rich.toPlainText().size());
     if (source->hasHtml() && acceptRichText() && roomFor(richLength) >= 0) {
         textCursor().insertFragment(rich);

@@ -14,13 +14,13 @@
 #include "ui/DesktopNotice.h"
 #include "ui/Fonts.h"
 #include "ui/Handlers.h"
-#include "ui/LinesWindow.h"
 #include "ui/HintDisplay.h"
+#include "ui/LinesWindow.h"
 #include "ui/LogPane.h"
 #include "ui/MenuItemLink.h"
-#include "ui/PlaybackPacer.h"
 #include "ui/PictureWidgets.h"
 #include "ui/Pictures.h"
+#include "ui/PlaybackPacer.h"
 #include "ui/TestPanel.h"
 #include "ui/ToolBarSeparator.h"
 
@@ -226,8 +226,8 @@ void TWin2kAppForm::createToolBar()
         button->setAccessibleName(shortHint(hint));
         return button;
     };
-    SpeedButton1 = pictureButton("SpeedButton1", pictures::connector(), 40,
-                                 QStringLiteral("MMP|Initialize MMP Driver"));
+    SpeedButton1 =
+        pictureButton("SpeedButton1", pictures::connector(), 40, QStringLiteral("MMP|Initialize MMP Driver"));
     SpeedButton2 = pictureButton("SpeedButton2", pictures::lamps(), 23, QStringLiteral("Test Panel|Open Test Panel"));
     SpeedButton2->setEnabled(false);
     speedButton1Item_ = ToolBar1->addWidget(SpeedButton1);
@@ -252,13 +252,22 @@ void TWin2kAppForm::createClientArea()
 
     // The tab order of the layout: log pane, toolbar (its buttons take no focus), button panel, grids, edits,
     // navigators, Loop.
-    QWidget* order[] = {RichEdit1, LMDButtonPanel1Buttons[0], LMDButtonPanel1Buttons[1],
-                        LMDButtonPanel1Buttons[2], LMDButtonPanel1Buttons[3], LMDButtonPanel1Buttons[4],
-                        LMDButtonPanel1Buttons[5], DBGrid1,
-                        DBGrid2, DBEdit1,
-                        DBEdit2, DBEdit3,
-                        DBEdit4, DBNavigator1,
-                        DBNavigator2, LoopBox};
+    QWidget* order[] = {RichEdit1,
+                        LMDButtonPanel1Buttons[0],
+                        LMDButtonPanel1Buttons[1],
+                        LMDButtonPanel1Buttons[2],
+                        LMDButtonPanel1Buttons[3],
+                        LMDButtonPanel1Buttons[4],
+                        LMDButtonPanel1Buttons[5],
+                        DBGrid1,
+                        DBGrid2,
+                        DBEdit1,
+                        DBEdit2,
+                        DBEdit3,
+                        DBEdit4,
+                        DBNavigator1,
+                        DBNavigator2,
+                        LoopBox};
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (!widget)

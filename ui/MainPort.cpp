@@ -22,7 +22,8 @@ void TWin2kAppForm::createPortMenu()
     InitialiseDriver1 = newAction("InitialiseDriver1", QStringLiteral("&Initialise Driver"),
                                   QStringLiteral("MMP|Initialize MMP Driver"), {});
     Port1->addAction(InitialiseDriver1);
-    TestPanel1 = newAction("TestPanel1", QStringLiteral("&Test Panel"), QStringLiteral("Test Panel|Open Test Panel"), {});
+    TestPanel1 =
+        newAction("TestPanel1", QStringLiteral("&Test Panel"), QStringLiteral("Test Panel|Open Test Panel"), {});
     TestPanel1->setEnabled(false);
     Port1->addAction(TestPanel1);
     Lines1 = newAction("Lines1", QStringLiteral("&Lines"),

@@ -205,10 +205,10 @@ QPixmap arrowAtColumn(bool pointingRight)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 255));
-    const QPolygonF right({QPointF(1, 6), QPointF(6, 6), QPointF(6, 3), QPointF(10, 8), QPointF(6, 13),
-                           QPointF(6, 10), QPointF(1, 10)});
-    const QPolygonF left({QPointF(10, 6), QPointF(5, 6), QPointF(5, 3), QPointF(1, 8), QPointF(5, 13),
-                          QPointF(5, 10), QPointF(10, 10)});
+    const QPolygonF right(
+        {QPointF(1, 6), QPointF(6, 6), QPointF(6, 3), QPointF(10, 8), QPointF(6, 13), QPointF(6, 10), QPointF(1, 10)});
+    const QPolygonF left(
+        {QPointF(10, 6), QPointF(5, 6), QPointF(5, 3), QPointF(1, 8), QPointF(5, 13), QPointF(5, 10), QPointF(10, 10)});
     painter.drawPolygon(pointingRight ? right : left);
     painter.setBrush(QColor(255, 0, 0));
     painter.drawRect(QRectF(2, 1, 5, 1.5));

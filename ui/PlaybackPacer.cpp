@@ -26,10 +26,9 @@ void PlaybackPacer::join(QWidget& window, std::function<void()> catchUp)
 
 PaintThrottle& PlaybackPacer::throttleOf(QWidget& window)
 {
-    const auto found = std::find_if(throttles_.begin(), throttles_.end(),
-                                    [&window](const QPointer<PaintThrottle>& throttle) {
-                                        return throttle && &throttle->window() == &window;
-                                    });
+    const auto found = std::find_if(
+        throttles_.begin(), throttles_.end(),
+        [&window](const QPointer<PaintThrottle>& throttle) { return throttle && &throttle->window() == &window; });
     if (found != throttles_.end())
         return **found;
     // The window owns its throttle, so the two go together.

@@ -52,8 +52,9 @@ std::optional<QPoint> centredClientCorner(const QWidget& window)
     const QMargins margins = frameMargins(window);
     const QSize frame = window.size().grownBy(margins);
     const QRect area = screen->availableGeometry();
-    return area.topLeft() + QPoint(qMax(0, (area.width() - frame.width()) / 2) + margins.left(),
-                                   qMax(0, (area.height() - frame.height()) / 2) + margins.top());
+    return area.topLeft()
+           + QPoint(qMax(0, (area.width() - frame.width()) / 2) + margins.left(),
+                    qMax(0, (area.height() - frame.height()) / 2) + margins.top());
 }
 
 // Follows one window from its centring until it stands in its frame, centring it again whenever it is not
@@ -130,8 +131,8 @@ private:
                 framedFor_.restart();
             return;
         }
-        if ((framedFor_.isValid() && framedFor_.elapsed() >= FramedWait) ||
-            (!framedFor_.isValid() && exposedFor_.elapsed() >= FrameWait))
+        if ((framedFor_.isValid() && framedFor_.elapsed() >= FramedWait)
+            || (!framedFor_.isValid() && exposedFor_.elapsed() >= FrameWait))
             finish();
     }
 

@@ -46,12 +46,12 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
 bool SteadyScrollBar::looksAsDrawn(const QStyleOptionSlider& option) const
 {
     const QStyleOptionSlider& drawn = drawnOption_;
-    return !picture_.isNull() && picture_.devicePixelRatio() == devicePixelRatio() && drawn.rect == option.rect &&
-           drawn.state == option.state && drawn.direction == option.direction && drawn.minimum == option.minimum &&
-           drawn.maximum == option.maximum && drawn.sliderPosition == option.sliderPosition &&
-           drawn.sliderValue == option.sliderValue && drawn.pageStep == option.pageStep &&
-           drawn.singleStep == option.singleStep && drawn.orientation == option.orientation &&
-           drawn.upsideDown == option.upsideDown;
+    return !picture_.isNull() && picture_.devicePixelRatio() == devicePixelRatio() && drawn.rect == option.rect
+           && drawn.state == option.state && drawn.direction == option.direction && drawn.minimum == option.minimum
+           && drawn.maximum == option.maximum && drawn.sliderPosition == option.sliderPosition
+           && drawn.sliderValue == option.sliderValue && drawn.pageStep == option.pageStep
+           && drawn.singleStep == option.singleStep && drawn.orientation == option.orientation
+           && drawn.upsideDown == option.upsideDown;
 }
 
 void SteadyScrollBar::drawPicture(const QStyleOptionSlider& option)

@@ -205,8 +205,7 @@ void TForm1::createBoxes()
         paintBlueAndYellow(box);
         D[line] = box;
     }
-    const char* const statusCaptions[8] = {"S0",     "S1",          "PIRQ",        "Error",
-                                           "Select", "Paper Error", "Acknowledge", "Busy"};
+    const char* const statusCaptions[8] = {"S0", "S1", "PIRQ", "Error", "Select", "Paper Error", "Acknowledge", "Busy"};
     for (int bit = 0; bit < 8; ++bit) {
         auto* box = new QCheckBox(QString::fromLatin1(statusCaptions[bit]), this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(bit + 1));
@@ -232,9 +231,9 @@ void TForm1::createTimers()
 
 void TForm1::orderTabs()
 {
-    QWidget* order[] = {D[0], D[1], D[2], D[3], D[4], D[5], D[6], D[7], ToolBar1,
-                        CheckBox[0], CheckBox[1], CheckBox[2], CheckBox[3],
-                        CheckBox[4], CheckBox[5], CheckBox[6], CheckBox[7], Panel1, Panel2};
+    QWidget* order[] = {D[0],        D[1],        D[2],        D[3],        D[4],        D[5],        D[6],
+                        D[7],        ToolBar1,    CheckBox[0], CheckBox[1], CheckBox[2], CheckBox[3], CheckBox[4],
+                        CheckBox[5], CheckBox[6], CheckBox[7], Panel1,      Panel2};
     for (std::size_t index = 1; index < std::size(order); ++index)
         QWidget::setTabOrder(order[index - 1], order[index]);
 }
@@ -318,14 +317,38 @@ void TForm1::FormClose()
     logic_->closed();
 }
 
-void TForm1::D0Click() { logic_->lineBoxClicked(0, D[0]->isChecked()); }
-void TForm1::D1Click() { logic_->lineBoxClicked(1, D[1]->isChecked()); }
-void TForm1::D2Click() { logic_->lineBoxClicked(2, D[2]->isChecked()); }
-void TForm1::D3Click() { logic_->lineBoxClicked(3, D[3]->isChecked()); }
-void TForm1::D4Click() { logic_->lineBoxClicked(4, D[4]->isChecked()); }
-void TForm1::D5Click() { logic_->lineBoxClicked(5, D[5]->isChecked()); }
-void TForm1::D6Click() { logic_->lineBoxClicked(6, D[6]->isChecked()); }
-void TForm1::D7Click() { logic_->lineBoxClicked(7, D[7]->isChecked()); }
+void TForm1::D0Click()
+{
+    logic_->lineBoxClicked(0, D[0]->isChecked());
+}
+void TForm1::D1Click()
+{
+    logic_->lineBoxClicked(1, D[1]->isChecked());
+}
+void TForm1::D2Click()
+{
+    logic_->lineBoxClicked(2, D[2]->isChecked());
+}
+void TForm1::D3Click()
+{
+    logic_->lineBoxClicked(3, D[3]->isChecked());
+}
+void TForm1::D4Click()
+{
+    logic_->lineBoxClicked(4, D[4]->isChecked());
+}
+void TForm1::D5Click()
+{
+    logic_->lineBoxClicked(5, D[5]->isChecked());
+}
+void TForm1::D6Click()
+{
+    logic_->lineBoxClicked(6, D[6]->isChecked());
+}
+void TForm1::D7Click()
+{
+    logic_->lineBoxClicked(7, D[7]->isChecked());
+}
 
 void TForm1::SpeedButton1Click()
 {

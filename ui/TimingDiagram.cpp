@@ -53,7 +53,10 @@ QString durationText(std::int64_t micros)
         return sign + QStringLiteral("%1 ms").arg(static_cast<double>(size) / 1e3, 0, 'f', 3);
     if (size < 60'000'000)
         return sign + QStringLiteral("%1 s").arg(static_cast<double>(size) / 1e6, 0, 'f', 6);
-    return sign + QStringLiteral("%1 min %2 s").arg(size / 60'000'000).arg(static_cast<double>(size % 60'000'000) / 1e6, 0, 'f', 3);
+    return sign
+           + QStringLiteral("%1 min %2 s")
+                 .arg(size / 60'000'000)
+                 .arg(static_cast<double>(size % 60'000'000) / 1e6, 0, 'f', 3);
 }
 
 TimingDiagram::TimingDiagram(const PortRecording& recording, QWidget* parent) : QWidget(parent), recording_(recording)
@@ -276,7 +279,8 @@ void TimingDiagram::paintWaves(QPainter& painter)
     const int leftX = labelWidth();
     const std::int64_t left = rightEdge_ - span();
     const std::int64_t step = tickStep(span());
-    for (std::int64_t tick = (std::max<std::int64_t>(left, 0) + step - 1) / step * step; tick <= rightEdge_; tick += step)
+    for (std::int64_t tick = (std::max<std::int64_t>(left, 0) + step - 1) / step * step; tick <= rightEdge_;
+         tick += step)
         pen.vertical(xOf(tick) - leftX, 0, size.height() - 1, Grid.rgb());
 
     const std::int64_t drawnTo = std::min(rightEdge_, now_);

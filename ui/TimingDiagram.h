@@ -5,9 +5,9 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
-#include <map>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 class PortRecording;
@@ -23,9 +23,9 @@ QString durationText(std::int64_t micros);
 class TimingDiagram : public QWidget {
 public:
     // The spans it shows across its width, from single 1 ms steps to minutes.
-    static constexpr std::array<std::int64_t, 15> Spans{
-        10'000,    20'000,     50'000,     100'000,    200'000,    500'000,     1'000'000,  2'000'000,
-        5'000'000, 10'000'000, 20'000'000, 30'000'000, 60'000'000, 120'000'000, 300'000'000};
+    static constexpr std::array<std::int64_t, 15> Spans{10'000,     20'000,     50'000,     100'000,     200'000,
+                                                        500'000,    1'000'000,  2'000'000,  5'000'000,   10'000'000,
+                                                        20'000'000, 30'000'000, 60'000'000, 120'000'000, 300'000'000};
     static constexpr int DefaultZoom = 6;
 
     TimingDiagram(const PortRecording& recording, QWidget* parent);

@@ -31,13 +31,17 @@ std::string hex(unsigned value)
     return text;
 }
 
-std::vector<std::string> takeJournal() { return std::exchange(io.journal, {}); }
+std::vector<std::string> takeJournal()
+{
+    return std::exchange(io.journal, {});
+}
 
 }  // namespace
 
 extern "C" int ioperm(unsigned long from, unsigned long count, int turnOn)
 {
-    io.journal.push_back("ioperm(" + hex(unsigned(from)) + ", " + std::to_string(count) + ", " + std::to_string(turnOn) + ")");
+    io.journal.push_back("ioperm(" + hex(unsigned(from)) + ", " + std::to_string(count) + ", " + std::to_string(turnOn)
+                         + ")");
     if (turnOn && io.permissionError != 0) {
         errno = io.permissionError;
         return -1;
@@ -122,8 +126,8 @@ private slots:
             QCOMPARE(port.read(0x378), 0xFFu);
             QVERIFY(port.open());
         }
-        QCOMPARE(takeJournal(), (Journal{"ioperm(0x378, 3, 1)", "ioperm(0x378, 3, 0)", "ioperm(0x378, 3, 1)",
-                                         "ioperm(0x378, 3, 0)"}));
+        QCOMPARE(takeJournal(),
+                 (Journal{"ioperm(0x378, 3, 1)", "ioperm(0x378, 3, 0)", "ioperm(0x378, 3, 1)", "ioperm(0x378, 3, 0)"}));
     }
 
     void refusedAccessSaysWhatToDo_data()

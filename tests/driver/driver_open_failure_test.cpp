@@ -33,17 +33,16 @@ private slots:
         const QString listed = "proc/sys/dev/parport/parport0/devices/";
         QTest::newRow("nobody") << QStringList{listed + "active = none"} << "";
         QTest::newRow("another program, named")
-            << QStringList{listed + "active = ppdev0", listed + "ppdev0/timeslice = 200",
+            << QStringList{listed + "active = ppdev0",     listed + "ppdev0/timeslice = 200",
                            "proc/4242/comm = quillet2005", "proc/4242/fd/7 -> /dev/parport0",
-                           "proc/4300/comm = cat", "proc/4300/fd/1 -> /dev/parport1"}
+                           "proc/4300/comm = cat",         "proc/4300/fd/1 -> /dev/parport1"}
             << "parport0 is held by another program, quillet2005 (process 4242): close it and try again";
         QTest::newRow("another program of another user")
             << QStringList{listed + "ppdev0/timeslice = 200", "proc/4242/comm = quillet2005"}
             << "parport0 is held by another program: close it and try again";
-        QTest::newRow("our own descriptor is not another program")
-            << QStringList{listed + "ppdev0/timeslice = 200", "proc/self-pid/comm = quillet2005",
-                           "proc/self-pid/fd/3 -> /dev/parport0"}
-            << "parport0 is held by another program: close it and try again";
+        QTest::newRow("our own descriptor is not another program") << QStringList{
+            listed + "ppdev0/timeslice = 200", "proc/self-pid/comm = quillet2005",
+            "proc/self-pid/fd/3 -> /dev/parport0"} << "parport0 is held by another program: close it and try again";
         QTest::newRow("two programs")
             << QStringList{listed + "ppdev0/timeslice = 200", "proc/17/comm = a", "proc/17/fd/3 -> /dev/parport0",
                            "proc/18/comm = b", "proc/18/fd/4 -> /dev/parport0"}
@@ -78,8 +77,9 @@ private slots:
         QTest::newRow("other ports")
             << QStringList{"proc/sys/dev/parport/parport2/irq = 7", "proc/sys/dev/parport/parport0/irq = 7",
                            "dev/usb/lp0 = "}
-            << 1 << "the kernel lists no parallel port parport1, only parport0 and parport2: choose one of those "
-                    "(Port > Choose Port...)";
+            << 1
+            << "the kernel lists no parallel port parport1, only parport0 and parport2: choose one of those "
+               "(Port > Choose Port...)";
         QTest::newRow("USB printer adapter only")
             << QStringList{"dev/usb/lp1 = ", "dev/usb/hiddev0 = "} << 0
             << "the kernel lists no parallel port parport0; /dev/usb/lp1 is a USB printer adapter: it cannot "

@@ -29,8 +29,9 @@ private slots:
         selection.choose("sim", port, log);
         QCOMPARE(log.take(), QStringList{"Port chosen: sim."});
         QVERIFY(port.initialise(log));
-        QCOMPARE(log.take().mid(0, 4), QStringList({"Try to open the driver...", "  Open OK!", "Try to get driver ID...",
-                                                    "  ID = MMP Linux driver 1.0 (simulated port)"}));
+        QCOMPARE(log.take().mid(0, 4),
+                 QStringList({"Try to open the driver...", "  Open OK!", "Try to get driver ID...",
+                              "  ID = MMP Linux driver 1.0 (simulated port)"}));
 
         // Chosen while open: closed, switched and initialised again at once.
         selection.choose("bogus2", port, log);

@@ -42,7 +42,10 @@ std::string hex(int value)
     return text;
 }
 
-std::string nameOf(const parport* port) { return port->name; }
+std::string nameOf(const parport* port)
+{
+    return port->name;
+}
 
 int failing(int result)
 {
@@ -51,7 +54,10 @@ int failing(int result)
     return result;
 }
 
-std::vector<std::string> takeJournal() { return std::exchange(library.journal, {}); }
+std::vector<std::string> takeJournal()
+{
+    return std::exchange(library.journal, {});
+}
 
 }  // namespace
 
@@ -99,7 +105,10 @@ int ieee1284_claim(parport* port)
     return failing(library.claimResult);
 }
 
-void ieee1284_release(parport* port) { library.journal.push_back("release " + nameOf(port)); }
+void ieee1284_release(parport* port)
+{
+    library.journal.push_back("release " + nameOf(port));
+}
 
 int ieee1284_data_dir(parport*, int reverse)
 {
@@ -107,11 +116,23 @@ int ieee1284_data_dir(parport*, int reverse)
     return failing(library.directionResult);
 }
 
-int ieee1284_read_data(parport*) { return library.readsFail ? E1284_NOTAVAIL : library.data; }
-int ieee1284_read_status(parport*) { return library.readsFail ? E1284_NOTAVAIL : library.status; }
-int ieee1284_read_control(parport*) { return library.readsFail ? E1284_NOTAVAIL : library.control; }
+int ieee1284_read_data(parport*)
+{
+    return library.readsFail ? E1284_NOTAVAIL : library.data;
+}
+int ieee1284_read_status(parport*)
+{
+    return library.readsFail ? E1284_NOTAVAIL : library.status;
+}
+int ieee1284_read_control(parport*)
+{
+    return library.readsFail ? E1284_NOTAVAIL : library.control;
+}
 
-void ieee1284_write_data(parport*, unsigned char value) { library.journal.push_back("write_data " + hex(value)); }
+void ieee1284_write_data(parport*, unsigned char value)
+{
+    library.journal.push_back("write_data " + hex(value));
+}
 
 void ieee1284_write_control(parport*, unsigned char value)
 {
@@ -147,7 +168,8 @@ private slots:
         {
             mmp::Ieee1284Port port(99, root());
             QVERIFY(port.open());
-            QCOMPARE(takeJournal(), (Journal{"find_ports", "open parport99 exclusive", "claim parport99", "data_dir 0"}));
+            QCOMPARE(takeJournal(),
+                     (Journal{"find_ports", "open parport99 exclusive", "claim parport99", "data_dir 0"}));
             QVERIFY(port.open());
             QCOMPARE(takeJournal(), Journal{});
             QCOMPARE(port.description(), "libieee1284, /dev/parport99");
@@ -216,10 +238,10 @@ private slots:
                                     << "libmmp: cannot open /dev/parport99: out of memory (E1284_NOMEM)\n";
         Library noDevice;
         noDevice.openResult = E1284_INIT;
-        QTest::newRow("port not initialised") << 99 << noDevice
-                                              << Journal{"find_ports", "open parport99 exclusive", "free_ports"}
-                                              << "libmmp: cannot open /dev/parport99: port could not be initialised "
-                                                 "(E1284_INIT)\n";
+        QTest::newRow("port not initialised")
+            << 99 << noDevice << Journal{"find_ports", "open parport99 exclusive", "free_ports"}
+            << "libmmp: cannot open /dev/parport99: port could not be initialised "
+               "(E1284_INIT)\n";
         Library claimFails;
         claimFails.claimResult = E1284_SYS;
         claimFails.systemError = EBUSY;
@@ -232,8 +254,8 @@ private slots:
         noOutput.systemError = EIO;
         QTest::newRow("data lines stay reversed")
             << 99 << noOutput
-            << Journal{"find_ports", "open parport99 exclusive", "claim parport99", "data_dir 0", "release parport99",
-                       "close parport99", "free_ports"}
+            << Journal{"find_ports",        "open parport99 exclusive", "claim parport99", "data_dir 0",
+                       "release parport99", "close parport99",          "free_ports"}
             << "libmmp: cannot set /dev/parport99 to output: system error (E1284_SYS): Input/output error\n";
     }
     void failedOpenGivesBackWhatItTook()

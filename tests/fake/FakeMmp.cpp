@@ -47,7 +47,7 @@ State& state()
 // The file that MMP_JOURNAL names, opened on the first call; null when it names none.
 FILE* journalFile()
 {
-    static FILE* const file = [] () -> FILE* {
+    static FILE* const file = []() -> FILE* {
         const char* path = std::getenv("MMP_JOURNAL");
         if (!path || !*path)
             return nullptr;
@@ -95,16 +95,46 @@ std::uint32_t status()
 
 namespace fakemmp {
 
-void reset() { state() = State{}; }
-const std::vector<std::string>& journal() { return state().journal; }
-std::vector<std::string> takeJournal() { return std::exchange(state().journal, {}); }
-void setOpenResults(std::deque<std::int32_t> results) { state().openResults = std::move(results); }
-void setId(std::optional<std::vector<char>> bytes) { state().id = std::move(bytes); }
-void setStatus(std::uint32_t value) { state().status = value; }
-void setDataRegister(std::uint32_t value) { state().data = value; }
-void setUpperReadBits(std::uint32_t bits) { state().upperBits = bits; }
-void queueRead(std::uint32_t value) { state().queuedReads.push_back(value); }
-std::uint32_t dataRegister() { return state().data; }
+void reset()
+{
+    state() = State{};
+}
+const std::vector<std::string>& journal()
+{
+    return state().journal;
+}
+std::vector<std::string> takeJournal()
+{
+    return std::exchange(state().journal, {});
+}
+void setOpenResults(std::deque<std::int32_t> results)
+{
+    state().openResults = std::move(results);
+}
+void setId(std::optional<std::vector<char>> bytes)
+{
+    state().id = std::move(bytes);
+}
+void setStatus(std::uint32_t value)
+{
+    state().status = value;
+}
+void setDataRegister(std::uint32_t value)
+{
+    state().data = value;
+}
+void setUpperReadBits(std::uint32_t bits)
+{
+    state().upperBits = bits;
+}
+void queueRead(std::uint32_t value)
+{
+    state().queuedReads.push_back(value);
+}
+std::uint32_t dataRegister()
+{
+    return state().data;
+}
 
 }  // namespace fakemmp
 

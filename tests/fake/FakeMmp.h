@@ -34,7 +34,7 @@ namespace fakemmp {
 // opens succeed; MMPGetID writes "Recording driver of the tests".
 void reset();
 const std::vector<std::string>& journal();
-std::vector<std::string> takeJournal();         // the journal so far, then empty it
+std::vector<std::string> takeJournal();  // the journal so far, then empty it
 
 void setOpenResults(std::deque<std::int32_t> results);  // consumed one per MMPOpen; 0 once empty
 void setId(std::optional<std::vector<char>> bytes);     // written by MMPGetID; nullopt writes nothing

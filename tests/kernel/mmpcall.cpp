@@ -1,8 +1,8 @@
 // The caller of the driver inside the test machine: runs the operations named on its command line in
 // order and prints one line per result, each starting with the tag given first, e.g.
 //     mmpcall A open out:0x378:0xA5 in:0x378 pause:/tmp/go close
-// prints "A: open = 0", "A: in 0x378 = 0xA5", "A: close"; pause waits until the file /tmp/go exists. Root may also time the driver's
-// calls beside the raw port instructions (bench:N).
+// prints "A: open = 0", "A: in 0x378 = 0xA5", "A: close"; pause waits until the file /tmp/go exists. Root may also time
+// the driver's calls beside the raw port instructions (bench:N).
 
 #include "port/mmp.h"
 #include "port/mmpOptional.h"
