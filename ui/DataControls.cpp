@@ -298,9 +298,8 @@ void DBGrid::leave(bool forward)
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    // Past the item view's own, which moves between the cells.
-    QAbstractScrollArea::focusNextPrevChild(
-        forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
+    // Past the item view's own, which moves between the cells: the parent's parent is skipped on purpose.
+    QAbstractScrollArea::focusNextPrevChild(forward);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void DBGrid::followCurrentRow()

@@ -30,8 +30,8 @@ namespace {
 // The outer 178 x 236 less a 4-pixel frame and a 30-pixel title bar.
 constexpr int ClientWidth = 170;
 constexpr int ClientHeight = 202;
-constexpr int ToolBarHeight = 29;
-constexpr int BevelWidth = 3;
+constexpr int PanelToolBarHeight = 29;
+constexpr int PanelBevelWidth = 3;
 
 const QColor BoxBackground(0, 0, 255);
 const QColor BoxText(255, 255, 0);
@@ -42,7 +42,7 @@ public:
     explicit BevelPanel(QWidget* parent) : QFrame(parent)
     {
         setFrameStyle(QFrame::Panel | QFrame::Raised);
-        setLineWidth(BevelWidth);
+        setLineWidth(PanelBevelWidth);
         setAutoFillBackground(true);
     }
 
@@ -51,8 +51,8 @@ protected:
     {
         QFrame::paintEvent(event);
         QPainter painter(this);
-        const int inset = BevelWidth;
-        qDrawShadePanel(&painter, frameRect().adjusted(inset, inset, -inset, -inset), palette(), true, BevelWidth);
+        const int inset = PanelBevelWidth;
+        qDrawShadePanel(&painter, frameRect().adjusted(inset, inset, -inset, -inset), palette(), true, PanelBevelWidth);
     }
 };
 
@@ -161,7 +161,7 @@ void TForm1::createToolBar()
     ToolBar1->setContentsMargins(0, 0, 0, 0);
     ToolBar1->layout()->setSpacing(0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setGeometry(scaled(0, 0, ClientWidth, ToolBarHeight));
+    ToolBar1->setGeometry(scaled(0, 0, ClientWidth, PanelToolBarHeight));
 
     const auto placeButton = [this](QToolButton* button) {
         button->setFixedSize(qRound(23 * scale_), qRound(22 * scale_));
