@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/prctl.h>
+
 namespace {
 
 struct Row {
@@ -288,7 +290,65 @@ private slots:
         player_->setPriority(nullptr);
     }
 
+    // The slack is the thread's own, so the test reads the real one; it starts at a value of its own, which
+    // every kind of stop must give back exactly, with the priority lowered first.
+    void theTimerSlackIsHeldFromPlayToEveryKindOfStop_data()
+    {
+        QTest::addColumn<int>("stopBy");
+        QTest::newRow("Stop") << 0;
+        QTest::newRow("Stop/Off") << 1;
+        QTest::newRow("the end of the script") << 2;
+        QTest::newRow("a failing step") << 3;
+        QTest::newRow("the player destroyed, as with the window or the program") << 4;
+    }
+    void theTimerSlackIsHeldFromPlayToEveryKindOfStop()
+    {
+        QFETCH(int, stopBy);
+        const int slackBefore = timerSlack();
+        const int ownSlack = 77'777;
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ownSlack));
+        FakeScheduling::State scheduling;
+        FakeRealtimeKit::State kit;
+        PlaybackPriority priority(std::make_unique<FakeScheduling>(scheduling), std::make_unique<FakeRealtimeKit>(kit));
+        player_->setPriority(&priority);
+        rows_.rows = {{1, 1}, {1, 2}};
+
+        player_->play();
+        steps(1);
+        QCOMPARE(timerSlack(), 1);
+        switch (stopBy) {
+        case 0:
+            player_->stop();
+            break;
+        case 1:
+            player_->stopOff();
+            break;
+        case 2:
+            steps(5);
+            break;
+        case 3:
+            log_.room = 0;
+            QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
+            break;
+        default:
+            player_.reset();
+        }
+
+        QCOMPARE(timerSlack(), ownSlack);
+        QCOMPARE(scheduling.journal.last(), QStringLiteral("normal"));
+        if (player_) {
+            player_->play();
+            QCOMPARE(timerSlack(), 1);
+            player_->stop();
+            QCOMPARE(timerSlack(), ownSlack);
+            player_->setPriority(nullptr);
+        }
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slackBefore));
+    }
+
 private:
+    static int timerSlack() { return prctl(PR_GET_TIMERSLACK); }
+
     // The step timer's ticks, as many as would come while it runs.
     void steps(int count)
     {
