@@ -247,14 +247,7 @@ private slots:
         QVERIFY(!player_->isPlaying());
     }
 
-    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop_data()
-    {
-        QTest::addColumn<int>("stopBy");
-        QTest::newRow("Stop") << 0;
-        QTest::newRow("Stop/Off") << 1;
-        QTest::newRow("the end of the script") << 2;
-        QTest::newRow("a failing step") << 3;
-    }
+    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop_data() { addKindsOfStop(); }
     void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop()
     {
         QFETCH(int, stopBy);
@@ -268,20 +261,7 @@ private slots:
         player_->play();
         steps(1);
         QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10"}));
-        switch (stopBy) {
-        case 0:
-            player_->stop();
-            break;
-        case 1:
-            player_->stopOff();
-            break;
-        case 2:
-            steps(5);
-            break;
-        default:
-            log_.room = 0;
-            QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
-        }
+        stop(stopBy);
 
         QVERIFY(!player_->isPlaying());
         QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10", "normal"}));
@@ -294,12 +274,8 @@ private slots:
     // every kind of stop must give back exactly, with the priority lowered first.
     void theTimerSlackIsHeldFromPlayToEveryKindOfStop_data()
     {
-        QTest::addColumn<int>("stopBy");
-        QTest::newRow("Stop") << 0;
-        QTest::newRow("Stop/Off") << 1;
-        QTest::newRow("the end of the script") << 2;
-        QTest::newRow("a failing step") << 3;
-        QTest::newRow("the player destroyed, as with the window or the program") << 4;
+        addKindsOfStop();
+        QTest::newRow("the player destroyed, as with the window or the program") << DestroyingThePlayer;
     }
     void theTimerSlackIsHeldFromPlayToEveryKindOfStop()
     {
@@ -316,23 +292,10 @@ private slots:
         player_->play();
         steps(1);
         QCOMPARE(timerSlack(), 1);
-        switch (stopBy) {
-        case 0:
-            player_->stop();
-            break;
-        case 1:
-            player_->stopOff();
-            break;
-        case 2:
-            steps(5);
-            break;
-        case 3:
-            log_.room = 0;
-            QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
-            break;
-        default:
+        if (stopBy == DestroyingThePlayer)
             player_.reset();
-        }
+        else
+            stop(stopBy);
 
         QCOMPARE(timerSlack(), ownSlack);
         QCOMPARE(scheduling.journal.last(), QStringLiteral("normal"));
@@ -347,7 +310,37 @@ private slots:
     }
 
 private:
+    static constexpr int DestroyingThePlayer = 4;
+
     static int timerSlack() { return prctl(PR_GET_TIMERSLACK); }
+
+    // The kinds of stop of a playing player, as the column stopBy.
+    static void addKindsOfStop()
+    {
+        QTest::addColumn<int>("stopBy");
+        QTest::newRow("Stop") << 0;
+        QTest::newRow("Stop/Off") << 1;
+        QTest::newRow("the end of the script") << 2;
+        QTest::newRow("a failing step") << 3;
+    }
+    // The player was playing a script of two rows, one of them played.
+    void stop(int stopBy)
+    {
+        switch (stopBy) {
+        case 0:
+            player_->stop();
+            break;
+        case 1:
+            player_->stopOff();
+            break;
+        case 2:
+            steps(5);
+            break;
+        default:
+            log_.room = 0;
+            QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
+        }
+    }
 
     // The step timer's ticks, as many as would come while it runs.
     void steps(int count)

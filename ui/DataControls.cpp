@@ -298,9 +298,9 @@ void DBGrid::leave(bool forward)
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    // Past the item view's own, which moves between the cells.
-    QAbstractScrollArea::focusNextPrevChild(
-        forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
+    // Past the item view's own, which moves between the cells: it skips the cells on purpose.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+    QAbstractScrollArea::focusNextPrevChild(forward);
 }
 
 void DBGrid::followCurrentRow()
