@@ -26,16 +26,34 @@ void closeOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const
     earlierMessageHandler(type, context, message);
 }
 
+// Why: a playing script has the window repaint 25 times a second, a few small regions each time. With X
+// shared-memory images (MIT-SHM) every repaint first waits for a round trip to the X server, so that the
+// server has finished reading the last picture before the buffer is drawn into again; on a busy machine that
+// wait alone can outlast the 1 ms gap between two rows. Without it, the pixels of each repaint travel with
+// the request through the X connection's socket, which for regions this small costs less than the wait.
+//
+// What it costs: one more copy of the pixels, in the program and in the server, in proportion to the area
+// repainted; it shows only in repaints of a whole window (shown, resized, uncovered), and a remote display
+// never has shared memory anyway.
+//
+// Why for the whole run: Qt's X11 platform reads the variable once, when it connects to the X server as the
+// application object is created, and every window's backing store keeps that choice for the life of the
+// connection. So it is set before that, in the environment, and it cannot be switched back on when a
+// playback ends. The program starts no programs of its own that would inherit it.
+//
+// A value the user set is left as it is. Qt asks only whether the variable is set, so any value (even 0 or
+// an empty one) turns shared memory off; the variable offers no way to keep it on.
+void turnOffSharedMemoryImages()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 }  // namespace
 
 void preparePlatform()
 {
-    // A playing script has the window repaint 25 times a second, a few small regions each time. Through
-    // X shared memory every repaint first waits for a round trip to the X server, so that it has finished
-    // reading the last picture; on a busy machine that wait alone can outlast the gap between two rows.
-    // Sending regions this small with the request costs less. A setting of the user's own is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    turnOffSharedMemoryImages();
 }
 
 void prepareApplication(QApplication& application)

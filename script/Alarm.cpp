@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -26,9 +25,6 @@ TimerFdAlarm::TimerFdAlarm(QObject* parent) : TimerFdAlarm(std::chrono::microsec
 TimerFdAlarm::TimerFdAlarm(std::chrono::microseconds lead, QObject* parent) : Alarm(parent), lead_(lead)
 {
     Q_ASSERT(lead.count() >= 0);
-    // The kernel lets a thread's timers expire up to 50 us late by default, to wake it less often; an
-    // alarm is only there to wake it on time.
-    prctl(PR_SET_TIMERSLACK, 1UL);
     descriptor_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (descriptor_ >= 0) {
         notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
@@ -80,7 +76,10 @@ void TimerFdAlarm::expired()
         // Nothing to read: the alarm was re-armed or cancelled after it expired.
         if (read(descriptor_, &expirations, sizeof expirations) != sizeof expirations)
             return;
-        // At most the lead: the descriptor expired that long before the deadline.
+        // The spin: on the thread that owns the alarm (the GUI thread, for the player's timers), for at most
+        // the lead, since the descriptor expired no earlier than that before the deadline; an alarm re-armed
+        // meanwhile has nothing to read and spins not at all. It runs at real-time priority during a playback
+        // that has it, far below the 100 ms the priority's bound allows without a pause.
         while (std::chrono::steady_clock::now() < deadline_) {
         }
     }

@@ -34,8 +34,12 @@ signals:
 // descriptor can be had, a precise Qt timer stands in, rounded up so it never rings early.
 //
 // With a lead, the descriptor wakes the loop that much before the deadline and the alarm waits out the
-// rest on the clock: a thread that has slept for long wakes a tenth of a millisecond or more after its
-// deadline, one that is already running does not.
+// rest on the clock, spinning on its own thread for at most the lead: a thread that has slept for long
+// wakes a tenth of a millisecond or more after its deadline, one that is already running does not.
+//
+// The descriptor expires late by up to the thread's timer slack (50 us by default); the alarm leaves the
+// slack alone, as the thread's owner sets it: the player holds it at 1 ns from Play to the stop
+// (PlaybackSession).
 class TimerFdAlarm : public Alarm {
     Q_OBJECT
 public:

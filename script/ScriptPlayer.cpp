@@ -3,7 +3,6 @@
 #include "core/Failure.h"
 #include "port/Port.h"
 #include "script/Interpreter.h"
-#include "script/PlaybackPriority.h"
 #include "script/ScriptRows.h"
 #include "script/StepTimer.h"
 
@@ -32,9 +31,10 @@ void ScriptPlayer::play()
         throw scriptNotOpen();
     if (isPlaying())
         return;
-    // Before the schedule starts, so that asking for it (a round trip to RealtimeKit) makes no row late.
-    if (priority_)
-        priority_->raise();
+    Q_ASSERT(!session_);
+    // Before the schedule starts, so that asking for the priority (a round trip to RealtimeKit) makes no row
+    // late.
+    session_.emplace(priority_);
     stepTimer_.start();
     emit playingChanged(true);
 }
@@ -43,8 +43,7 @@ void ScriptPlayer::stop()
 {
     const bool wasPlaying = isPlaying();
     stepTimer_.stop();
-    if (wasPlaying && priority_)
-        priority_->lower();
+    session_.reset();
     showIndicator(false);
     if (wasPlaying)
         emit playingChanged(false);

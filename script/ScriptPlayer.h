@@ -1,6 +1,9 @@
 #pragma once
 
+#include "script/PlaybackSession.h"
+
 #include <QObject>
+#include <optional>
 
 class LogSink;
 class PlaybackPriority;
@@ -38,8 +41,12 @@ public:
     void stopOff();
     // Read at each end of the script.
     void setLoopEnabled(bool enabled) { LoopEnabled = enabled; }
-    // Raised at each start of playing, lowered at its stop; none by default.
-    void setPriority(PlaybackPriority* priority) { priority_ = priority; }
+    // Raised at each start of playing, lowered at its stop; none by default. Set while stopped.
+    void setPriority(PlaybackPriority* priority)
+    {
+        Q_ASSERT(!session_);
+        priority_ = priority;
+    }
 
     // One tick of the step timer. A failure stops playback before it leaves, so it is reported once.
     void step();
@@ -63,6 +70,8 @@ private:
     StepTimer& stepTimer_;
     WaitTimer& waitTimer_;
     PlaybackPriority* priority_ = nullptr;
+    // From Play to the stop: the timer slack and the priority the playing thread holds meanwhile.
+    std::optional<PlaybackSession> session_;
     bool LoopEnabled = false;
     bool indicatorShown_ = false;
 };

@@ -75,11 +75,10 @@ void StepTimer::rang()
     emit timeout();
 }
 
-// Waits are long sleeps, so the alarm wakes early: the row after a wait is due at its end to the microsecond.
-WaitTimer::WaitTimer(QObject* parent)
-    : WaitTimer(std::make_unique<TimerFdAlarm>(std::chrono::microseconds(200)), parent)
-{
-}
+// Waits are long sleeps, so the alarm wakes early and spins out the rest: the row after a wait is due at its
+// end to the microsecond. Steps are 1 ms apart: a thread that has slept that
+// little wakes on time, so their alarm has no lead and never spins.
+WaitTimer::WaitTimer(QObject* parent) : WaitTimer(std::make_unique<TimerFdAlarm>(EarlyWake), parent) {}
 
 WaitTimer::WaitTimer(std::unique_ptr<Alarm> alarm, QObject* parent) : QObject(parent), alarm_(std::move(alarm))
 {

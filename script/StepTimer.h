@@ -60,6 +60,9 @@ private:
 class WaitTimer : public QObject {
     Q_OBJECT
 public:
+    // How long before a wait's end its alarm wakes the thread, which then spins until the end.
+    static constexpr std::chrono::microseconds EarlyWake{200};
+
     // On a timer file descriptor.
     explicit WaitTimer(QObject* parent = nullptr);
     WaitTimer(std::unique_ptr<Alarm> alarm, QObject* parent = nullptr);

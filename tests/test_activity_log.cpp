@@ -155,18 +155,18 @@ private slots:
             pane.AppendLogLine(QStringLiteral("line %1").arg(line));
         QTRY_VERIFY(bar->maximum() > 0);
 
-        pane.setUpdatesDeferred(true);
+        pane.deferredUpdate().setDeferred(true);
         for (int line = 0; line < 40; ++line)
             pane.AppendLogLine(QStringLiteral("played %1").arg(line));
-        pane.setUpdatesDeferred(false);
+        pane.deferredUpdate().setDeferred(false);
         QCOMPARE(pane.textCursor().position(), pane.activityLog().length());
         QCOMPARE(bar->value(), bar->maximum());
 
-        pane.setUpdatesDeferred(true);
+        pane.deferredUpdate().setDeferred(true);
         pane.AppendLogLine(QStringLiteral("played once more"));
         bar->setValue(0);
         pane.AppendLogLine(QStringLiteral("while reading above"));
-        pane.setUpdatesDeferred(false);
+        pane.deferredUpdate().setDeferred(false);
         QCOMPARE(bar->value(), 0);
     }
 

@@ -441,8 +441,8 @@ void TestDataSetViews::deleteRemovesTheRowItAskedAbout()
 void TestDataSetViews::deferredViewsCatchUpBeforeTheUserActs()
 {
     ScriptViews views(numberedRows(5));
-    views.grid->setUpdatesDeferred(true);
-    views.dataEdit->setUpdatesDeferred(true);
+    views.grid->deferredUpdate().setDeferred(true);
+    views.dataEdit->deferredUpdate().setDeferred(true);
     views.script().moveTo(3);
     QCOMPARE(views.grid->currentIndex().row(), 0);
     QCOMPARE(views.dataEdit->text(), QStringLiteral("10"));
@@ -455,8 +455,8 @@ void TestDataSetViews::deferredViewsCatchUpBeforeTheUserActs()
     QTest::mouseClick(views.dataEdit, Qt::LeftButton);
     QCOMPARE(views.dataEdit->text(), QStringLiteral("30"));
     views.script().moveTo(4);
-    views.grid->setUpdatesDeferred(false);
-    views.dataEdit->setUpdatesDeferred(false);
+    views.grid->deferredUpdate().setDeferred(false);
+    views.dataEdit->deferredUpdate().setDeferred(false);
     QCOMPARE(views.grid->currentIndex().row(), 4);
     QCOMPARE(views.dataEdit->text(), QStringLiteral("50"));
 }

@@ -1,3 +1,4 @@
+#include "ui/DeferredUpdate.h"
 #include "ui/PaintThrottle.h"
 #include "ui/PlaybackPacer.h"
 #include "ui/SteadyScrollBar.h"
@@ -188,6 +189,51 @@ private slots:
         pacing.pacer.rowPlayed();
         QCoreApplication::processEvents();
         QCOMPARE(pacing.log, QStringLiteral("p"));
+    }
+
+    // Views with updates of their own join as a group: deferred from activation, brought up to date together
+    // in their gap, and their pending updates run before the last repaint when the pacer stops.
+    void viewsThatDeferTheirUpdatesJoinAsAGroup()
+    {
+        PaintedWindow painted;
+        QString log;
+        int paintsLogged = painted.child->paints;
+        const auto notePaints = [&] {
+            for (; paintsLogged < painted.child->paints; ++paintsLogged)
+                log += "p";
+        };
+        DeferredUpdate first([&] { log += "1"; });
+        DeferredUpdate second([&] { log += "2"; });
+        PlaybackPacer pacer([] { return true; }, nullptr, std::chrono::hours(1));
+        pacer.join(painted.window, {&first, &second});
+        const auto row = [&] {
+            first.request();
+            second.request();
+            painted.change();
+            pacer.rowPlayed();
+            QCoreApplication::processEvents();
+            notePaints();
+        };
+
+        first.request();
+        QCOMPARE(log, QStringLiteral("1"));
+        pacer.setActive(true);
+        QVERIFY(first.isDeferred() && second.isDeferred());
+        row();
+        QCOMPARE(log, QStringLiteral("1"));
+        pacer.frameDue();
+        row();
+        QCOMPARE(log, QStringLiteral("112"));
+        row();
+        row();
+        QCOMPARE(log, QStringLiteral("112p"));
+
+        first.request();
+        painted.change();
+        pacer.setActive(false);
+        notePaints();
+        QCOMPARE(log, QStringLiteral("112p12p"));
+        QVERIFY(!first.isDeferred() && !second.isDeferred());
     }
 
     // The copied picture is the style's own, in every state that the bar shows.

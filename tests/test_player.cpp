@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <sched.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -336,6 +338,39 @@ private slots:
         QVERIFY(!waitTimer()->isActive());
         QVERIFY(label()->isHidden());
         QVERIFY(reported_.isEmpty());
+    }
+
+    // Closing the window (its close box, or a signal that ends the program) does not stop the player: the
+    // windows go with the playback still running, and the playing thread must get its timer slack and its
+    // normal scheduling back all the same.
+    void closingTheWindowDuringPlaybackGivesBackTheThreadsSettings_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("close box") << false;
+        QTest::newRow("ending signal") << true;
+    }
+    void closingTheWindowDuringPlaybackGivesBackTheThreadsSettings()
+    {
+        QFETCH(bool, bySignal);
+        const int slackBefore = prctl(PR_GET_TIMERSLACK);
+        const int ownSlack = 66'666;
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ownSlack));
+        start(numberedRows(3));
+        form().PlayClick();
+        tick(1);
+        // 1 ns, or 0 where the thread got real-time priority.
+        QVERIFY(prctl(PR_GET_TIMERSLACK) <= 1);
+
+        if (bySignal)
+            form().closeUnattended();
+        else
+            QVERIFY(form().close());
+        QCOMPARE(playerState(), Playing);
+        windows_.reset();
+
+        QCOMPARE(prctl(PR_GET_TIMERSLACK), ownSlack);
+        QCOMPARE(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slackBefore));
     }
 
 private:

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/prctl.h>
+
 namespace {
 
 struct Row {
@@ -245,14 +247,7 @@ private slots:
         QVERIFY(!player_->isPlaying());
     }
 
-    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop_data()
-    {
-        QTest::addColumn<int>("stopBy");
-        QTest::newRow("Stop") << 0;
-        QTest::newRow("Stop/Off") << 1;
-        QTest::newRow("the end of the script") << 2;
-        QTest::newRow("a failing step") << 3;
-    }
+    void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop_data() { addKindsOfStop(); }
     void thePlayingThreadIsRaisedFromPlayToEveryKindOfStop()
     {
         QFETCH(int, stopBy);
@@ -266,6 +261,71 @@ private slots:
         player_->play();
         steps(1);
         QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10"}));
+        stop(stopBy);
+
+        QVERIFY(!player_->isPlaying());
+        QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10", "normal"}));
+        player_->stop();
+        QCOMPARE(scheduling.journal.size(), 3);
+        player_->setPriority(nullptr);
+    }
+
+    // The slack is the thread's own, so the test reads the real one; it starts at a value of its own, which
+    // every kind of stop must give back exactly, with the priority lowered first.
+    void theTimerSlackIsHeldFromPlayToEveryKindOfStop_data()
+    {
+        addKindsOfStop();
+        QTest::newRow("the player destroyed, as with the window or the program") << DestroyingThePlayer;
+    }
+    void theTimerSlackIsHeldFromPlayToEveryKindOfStop()
+    {
+        QFETCH(int, stopBy);
+        const int slackBefore = timerSlack();
+        const int ownSlack = 77'777;
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ownSlack));
+        FakeScheduling::State scheduling;
+        FakeRealtimeKit::State kit;
+        PlaybackPriority priority(std::make_unique<FakeScheduling>(scheduling), std::make_unique<FakeRealtimeKit>(kit));
+        player_->setPriority(&priority);
+        rows_.rows = {{1, 1}, {1, 2}};
+
+        player_->play();
+        steps(1);
+        QCOMPARE(timerSlack(), 1);
+        if (stopBy == DestroyingThePlayer)
+            player_.reset();
+        else
+            stop(stopBy);
+
+        QCOMPARE(timerSlack(), ownSlack);
+        QCOMPARE(scheduling.journal.last(), QStringLiteral("normal"));
+        if (player_) {
+            player_->play();
+            QCOMPARE(timerSlack(), 1);
+            player_->stop();
+            QCOMPARE(timerSlack(), ownSlack);
+            player_->setPriority(nullptr);
+        }
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slackBefore));
+    }
+
+private:
+    static constexpr int DestroyingThePlayer = 4;
+
+    static int timerSlack() { return prctl(PR_GET_TIMERSLACK); }
+
+    // The kinds of stop of a playing player, as the column stopBy.
+    static void addKindsOfStop()
+    {
+        QTest::addColumn<int>("stopBy");
+        QTest::newRow("Stop") << 0;
+        QTest::newRow("Stop/Off") << 1;
+        QTest::newRow("the end of the script") << 2;
+        QTest::newRow("a failing step") << 3;
+    }
+    // The player was playing a script of two rows, one of them played.
+    void stop(int stopBy)
+    {
         switch (stopBy) {
         case 0:
             player_->stop();
@@ -280,15 +340,8 @@ private slots:
             log_.room = 0;
             QVERIFY_THROWS_EXCEPTION(Failure, player_->step());
         }
-
-        QVERIFY(!player_->isPlaying());
-        QCOMPARE(scheduling.journal, QStringList({"bound 100000 200000", "realtime 10", "normal"}));
-        player_->stop();
-        QCOMPARE(scheduling.journal.size(), 3);
-        player_->setPriority(nullptr);
     }
 
-private:
     // The step timer's ticks, as many as would come while it runs.
     void steps(int count)
     {

@@ -42,8 +42,7 @@ public:
     void keyboardSearch(const QString& search) override;
     // While deferred, the grid follows the data set's current row when told to catch up, and at once when
     // the user presses a key or a mouse button on it.
-    void setUpdatesDeferred(bool deferred) { following_.setDeferred(deferred); }
-    void catchUp() { following_.flush(); }
+    DeferredUpdate& deferredUpdate() { return following_; }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -91,8 +90,7 @@ public:
     DBEdit(DataSet& dataSet, QString fieldName, QWidget* parent = nullptr);
     // While deferred, the box shows a new current row when told to catch up, and at once when the user
     // presses a key or a mouse button on it.
-    void setUpdatesDeferred(bool deferred) { showingRow_.setDeferred(deferred); }
-    void catchUp() { showingRow_.flush(); }
+    DeferredUpdate& deferredUpdate() { return showingRow_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -19,8 +19,7 @@ public:
     ActivityLog& activityLog() { return log_; }
     QTextCharFormat lineFormat() const;
     // While deferred, the caret and the scroll position follow new lines when told to catch up.
-    void setUpdatesDeferred(bool deferred) { caretPlacement_.setDeferred(deferred); }
-    void catchUp() { caretPlacement_.flush(); }
+    DeferredUpdate& deferredUpdate() { return caretPlacement_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

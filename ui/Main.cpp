@@ -349,11 +349,13 @@ void TWin2kAppForm::createPlayer()
     playbackPriority_->setObjectName(QStringLiteral("PlaybackPriority"));
     connect(playbackPriority_, &PlaybackPriority::notice, this, &showDesktopNotice);
     player_->setPriority(playbackPriority_);
-    // The log and the record's views repaint in gaps of their own: together they take longer than one.
+    // Every view the player moves joins here and nowhere else. The log and the record's views catch up and
+    // repaint in gaps of their own: together they take longer than one.
     playbackPacer_ = new PlaybackPacer([this] { return player_->isPlaying() && !player_->isWaiting(); }, this);
-    playbackPacer_->join(*this, [this] { RichEdit1->catchUp(); });
-    playbackPacer_->join(*this, [this] { catchUpRecordViews(); });
-    connect(player_, &ScriptPlayer::playingChanged, this, &TWin2kAppForm::setPlaybackUpdates);
+    playbackPacer_->join(*this, {&RichEdit1->deferredUpdate()});
+    playbackPacer_->join(*this, {&DBGrid2->deferredUpdate(), &DBEdit2->deferredUpdate(), &DBEdit3->deferredUpdate(),
+                                 &DBEdit4->deferredUpdate()});
+    connect(player_, &ScriptPlayer::playingChanged, playbackPacer_, &PlaybackPacer::setActive);
     connect(player_, &ScriptPlayer::indicatorChanged, LMDLabel2, [this](bool shown) {
         LMDLabel2->setVisible(shown);
         LMDLabel2->setBlinking(shown);

@@ -103,8 +103,6 @@ private:
     void showDriverInitialised();
     void connectHandlers();
     // While playing, repaints are throttled and the views the player moves defer their updates.
-    void setPlaybackUpdates(bool playing);
-    void catchUpRecordViews();
 
     // Implemented beside the script views and the player.
     void createScriptStore();

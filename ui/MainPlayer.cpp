@@ -1,10 +1,7 @@
 #include "ui/Main.h"
 
 #include "script/ScriptPlayer.h"
-#include "ui/DataControls.h"
 #include "ui/Handlers.h"
-#include "ui/LogPane.h"
-#include "ui/PlaybackPacer.h"
 
 #include <QCheckBox>
 
@@ -16,23 +13,6 @@ void TWin2kAppForm::PlayClick()
 void TWin2kAppForm::StopClick()
 {
     player_->stop();
-}
-
-void TWin2kAppForm::setPlaybackUpdates(bool playing)
-{
-    // The views the player moves catch up before the last repaint.
-    RichEdit1->setUpdatesDeferred(playing);
-    DBGrid2->setUpdatesDeferred(playing);
-    for (DBEdit* edit : {DBEdit2, DBEdit3, DBEdit4})
-        edit->setUpdatesDeferred(playing);
-    playbackPacer_->setActive(playing);
-}
-
-void TWin2kAppForm::catchUpRecordViews()
-{
-    DBGrid2->catchUp();
-    for (DBEdit* edit : {DBEdit2, DBEdit3, DBEdit4})
-        edit->catchUp();
 }
 
 void TWin2kAppForm::StopOff1Click()

@@ -1,5 +1,7 @@
 #include "ui/PlaybackPacer.h"
 
+#include "ui/DeferredUpdate.h"
+
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -22,6 +24,27 @@ void PlaybackPacer::join(QWidget& window, std::function<void()> catchUp)
     // A view joining mid-interval waits for the next one.
     if (nextStep_ == stepCount() - joiningSteps)
         nextStep_ = stepCount();
+}
+
+void PlaybackPacer::join(QWidget& window, std::initializer_list<DeferredUpdate*> updates)
+{
+    Q_ASSERT(std::none_of(updates.begin(), updates.end(), [](const DeferredUpdate* update) { return !update; }));
+    const QPointer<QWidget> owner(&window);
+    const std::vector<DeferredUpdate*> group(updates);
+    auto deferral = [owner, group](bool deferred) {
+        if (!owner)
+            return;
+        for (DeferredUpdate* update : group)
+            update->setDeferred(deferred);
+    };
+    deferral(active_);
+    deferrals_.push_back(std::move(deferral));
+    join(window, [owner, group] {
+        if (!owner)
+            return;
+        for (DeferredUpdate* update : group)
+            update->flush();
+    });
 }
 
 PaintThrottle& PlaybackPacer::throttleOf(QWidget& window)
@@ -48,6 +71,9 @@ void PlaybackPacer::setActive(bool active)
         interval_.start();
     else
         interval_.stop();
+    // Before the throttles: the views catch up before the last repaint.
+    for (const std::function<void(bool)>& deferral : deferrals_)
+        deferral(active);
     for (const QPointer<PaintThrottle>& throttle : throttles_) {
         if (throttle)
             throttle->setActive(active);
