@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/TableStore.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include <optional>
 
-class QSqlQuery;
 class ScriptDatabase;
 
 // One table of the script database as the views and the player see it: a snapshot read once at opening,
@@ -44,9 +45,9 @@ public:
     // Reads the table again after it was changed as a whole, dropping any pending edit; the current row is
     // then the first, as after opening.
     void reread();
-    QString tableName() const { return tableName_; }
-    const QStringList& fieldNames() const { return fieldNames_; }
-    int fieldIndex(const QString& fieldName) const { return fieldNames_.indexOf(fieldName); }
+    QString tableName() const { return store_.tableName(); }
+    const QStringList& fieldNames() const { return store_.fieldNames(); }
+    int fieldIndex(const QString& fieldName) const { return fieldNames().indexOf(fieldName); }
 
     int rowCount() const { return int(rows_.size()); }
     int currentRow() const { return current_; }  // -1 on an empty or closed table
@@ -96,38 +97,13 @@ signals:
     void updateRecordRequested();
 
 private:
-    struct Row {
-        qint64 rowId = 0;  // 0: not stored yet
-        QVariant sortKey;
-        QList<QVariant> values;
-        RowKey key = 0;
-    };
+    using Row = TableStore::Row;
 
-    void readColumns();
-    void requireColumns() const;
-    void requireChangeable() const;
-    QVariant validated(int field, const QVariant& value) const;
-    QList<Row> readRows();
     void showRows(QList<Row> rows);
-    QString selectList() const;
-    Row rowFrom(const QSqlQuery& query, qint64 rowId, int firstColumn) const;
     void requireField(int field) const;
     int settle(int target);
-    void storeEdit();
-    [[noreturn]] void throwStoreConflict();
-    void storeNewRow();
-    double sortKeyForNewRow();
-    void renumberSortKeys();
-    Row readStoredRow(qint64 rowId) const;
-    static Row withKey(Row row, RowKey key)
-    {
-        row.key = key;
-        return row;
-    }
-    [[noreturn]] void throwRowGone() const;
     void insertRowAt(int row);
     void removeCurrentRow();
-    void deleteStoredRow(qint64 rowId);
     void removeOtherRow(int row);
     void startEditing();
     int indexOf(RowKey key) const;
@@ -149,17 +125,11 @@ private:
     enum class End { First, Last };
     void moveToEnd(End end);
     void setState(State state);
-    QList<QVariant> emptyValues() const;
 
-    ScriptDatabase& database_;
-    QString tableName_;
-    QString numberingField_;
-    QStringList requiredFields_;
-    QStringList fieldNames_;
-    QList<bool> integerFields_;
-    bool hasSortKey_ = false;
-    bool isView_ = false;
+    TableStore store_;
     QList<Row> rows_;
+    // Each row's key, at the row's index.
+    QList<RowKey> keys_;
     QList<QVariant> pending_;
     State state_ = State::Closed;
     int current_ = -1;
