@@ -1,12 +1,9 @@
 #include "script/DataSet.h"
 
 #include "core/Failure.h"
-#include "core/ShownText.h"
 
 #include <QScopeGuard>
 
-#include <limits>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -68,13 +65,17 @@ void DataSet::noteDataChanged(int row)
         changedRows_.append(keys_[row]);
 }
 
-template <typename... Arguments>
-void DataSet::announceRowList(void (DataSet::*signal)(Arguments...), Arguments... arguments)
+template <typename Change, typename... Arguments>
+void DataSet::changeRowList(void (DataSet::*aboutTo)(Arguments...), void (DataSet::*done)(Arguments...),
+                            Change&& change, Arguments... arguments)
 {
     checkInvariants();
     ++rowListAnnouncements_;
     const auto quiet = qScopeGuard([this] { --rowListAnnouncements_; });
-    emit(this->*signal)(arguments...);
+    emit(this->*aboutTo)(arguments...);
+    change();
+    checkInvariants();
+    emit(this->*done)(arguments...);
 }
 
 void DataSet::checkInvariants() const
@@ -107,16 +108,17 @@ void DataSet::reread()
 
 void DataSet::showRows(QList<Row> rows)
 {
-    rows_ = std::move(rows);
-    keys_.clear();
-    for (int row = 0; row < rowCount(); ++row)
-        keys_.append(newKey());
     pending_.clear();
     state_ = State::Browse;
-    current_ = rows_.isEmpty() ? -1 : 0;
-    bof_ = true;
-    eof_ = rows_.isEmpty();
-    announceRowList(&DataSet::reset);
+    changeRowList(&DataSet::aboutToReset, &DataSet::reset, [this, &rows] {
+        rows_ = std::move(rows);
+        keys_.clear();
+        for (int row = 0; row < rowCount(); ++row)
+            keys_.append(newKey());
+        current_ = rows_.isEmpty() ? -1 : 0;
+        bof_ = true;
+        eof_ = rows_.isEmpty();
+    });
     noteStateChanged();
     noteCurrentRowChanged();
 }
@@ -165,19 +167,6 @@ QVariant DataSet::fieldValue(const QString& fieldName) const
 qint32 DataSet::fieldAsInt(const QString& fieldName) const
 {
     return integerValue(fieldValue(fieldName), fieldName).value_or(0);
-}
-
-// A table made by another tool may hold any text in a field; the message quotes only its beginning.
-std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName)
-{
-    if (value.isNull())
-        return std::nullopt;
-    bool isNumber = false;
-    const qlonglong number = value.toLongLong(&isNumber);
-    if (!isNumber || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw Failure(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                          .arg(shownValue(value.toString()), fieldName));
-    return qint32(number);
 }
 
 void DataSet::requireField(int field) const
@@ -328,13 +317,18 @@ void DataSet::removeOtherRow(int row)
 {
     Q_ASSERT(row != current_ && rows_[row].rowId != 0);
     store_.remove(rows_[row].rowId);
-    rows_.removeAt(row);
-    keys_.removeAt(row);
-    if (row < current_) {
-        --current_;
+    const bool currentMoves = row < current_;
+    changeRowList(
+        &DataSet::rowAboutToBeRemoved, &DataSet::rowRemoved,
+        [this, row, currentMoves] {
+            rows_.removeAt(row);
+            keys_.removeAt(row);
+            if (currentMoves)
+                --current_;
+        },
+        row);
+    if (currentMoves)
         noteCurrentRowChanged();
-    }
-    announceRowList(&DataSet::rowRemoved, row);
 }
 
 void DataSet::cancel()
@@ -386,17 +380,20 @@ int DataSet::settle(int target)
 void DataSet::insertRowAt(int row)
 {
     store_.requireChangeable();
-    const bool stateChanges = state_ != State::Insert;
-    rows_.insert(row, Row{0, QVariant(), store_.emptyValues()});
-    keys_.insert(row, newKey());
-    pending_ = store_.emptyValues();
-    state_ = State::Insert;
-    current_ = row;
-    bof_ = false;
-    eof_ = false;
-    announceRowList(&DataSet::rowInserted, row);
-    if (stateChanges)
-        noteStateChanged();
+    Q_ASSERT(state_ == State::Browse);
+    changeRowList(
+        &DataSet::rowAboutToBeInserted, &DataSet::rowInserted,
+        [this, row] {
+            rows_.insert(row, Row{0, QVariant(), store_.emptyValues()});
+            keys_.insert(row, newKey());
+            pending_ = store_.emptyValues();
+            state_ = State::Insert;
+            current_ = row;
+            bof_ = false;
+            eof_ = false;
+        },
+        row);
+    noteStateChanged();
     noteCurrentRowChanged();
 }
 
@@ -405,16 +402,18 @@ void DataSet::removeCurrentRow()
 {
     Q_ASSERT(current_ >= 0);
     const int row = current_;
-    if (state_ != State::Browse)
-        noteStateChanged();
-    rows_.removeAt(row);
-    keys_.removeAt(row);
     pending_.clear();
-    state_ = State::Browse;
-    current_ = rows_.isEmpty() ? -1 : qMin(row, rowCount() - 1);
-    bof_ = rows_.isEmpty();
-    eof_ = rows_.isEmpty();
-    announceRowList(&DataSet::rowRemoved, row);
+    setState(State::Browse);
+    changeRowList(
+        &DataSet::rowAboutToBeRemoved, &DataSet::rowRemoved,
+        [this, row] {
+            rows_.removeAt(row);
+            keys_.removeAt(row);
+            current_ = rows_.isEmpty() ? -1 : qMin(row, rowCount() - 1);
+            bof_ = rows_.isEmpty();
+            eof_ = rows_.isEmpty();
+        },
+        row);
     noteCurrentRowChanged();
 }
 

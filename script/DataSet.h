@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <optional>
-
 class ScriptDatabase;
 
 // One table of the script database as the views and the player see it: a snapshot read once at opening,
@@ -17,9 +15,15 @@ class ScriptDatabase;
 // row that is stored before the cursor moves. Failing stores throw Failure and leave the cursor, the state
 // and the typed values as they were.
 //
-// Re-entry: the state (rows, cursor, flags, edit state) is always settled before a signal is emitted.
-// - reset, rowInserted and rowRemoved announce a change of the row list that has already happened; their
-//   receivers (the table models) may read the data set but must not change it (asserted).
+// Re-entry: the state (rows, cursor, flags, edit state) is settled before a signal is emitted.
+// - A change of the row list is announced by a pair of signals: aboutToReset and reset,
+//   rowAboutToBeInserted and rowInserted, rowAboutToBeRemoved and rowRemoved. The about-to signal comes when
+//   all but the row list is settled: the file is changed (a removed row deleted, the edit of the row left
+//   stored) and a dropped edit is gone (state Browse), while rowCount, value, currentRow, currentRowKey, bof
+//   and eof still tell of the rows as they were. Between the two signals the rows and the cursor change, and
+//   on an insertion the new row becomes current in state Insert with no value, since that state belongs to
+//   the new row. The done signal comes when everything is settled. Receivers of both (the table models) may
+//   read the data set but must not change it (asserted), and the held-back signals below follow.
 // - currentRowChanged, stateChanged and dataChanged are held back until the outermost call into the data set
 //   has finished its work (or failed), then emitted once each; their receivers may read anything and call
 //   any function, moves, inserts and deletes included.
@@ -86,8 +90,11 @@ public:
     void post();
 
 signals:
+    void aboutToReset();
     void reset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void dataChanged(int row);
     // The current row or its begin or end flag changed.
@@ -117,9 +124,11 @@ private:
     void noteCurrentRowChanged() { currentRowNoticed_ = true; }
     void noteStateChanged() { stateNoticed_ = true; }
     void noteDataChanged(int row);
-    // Emits a row-list signal, during which the data set must not be changed.
-    template <typename... Arguments>
-    void announceRowList(void (DataSet::*signal)(Arguments...), Arguments... arguments);
+    // Makes a change of the row list between its about-to and done signals, during which the data set must
+    // not be changed from outside.
+    template <typename Change, typename... Arguments>
+    void changeRowList(void (DataSet::*aboutTo)(Arguments...), void (DataSet::*done)(Arguments...), Change&& change,
+                       Arguments... arguments);
     void endEdit();
     void setCursor(int row, bool bof, bool eof);
     enum class End { First, Last };
@@ -142,6 +151,3 @@ private:
     bool stateNoticed_ = false;
     QList<RowKey> changedRows_;
 };
-
-// A field's value as a 32-bit whole number, no value for NULL; throws Failure for anything else.
-std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName);

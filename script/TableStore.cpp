@@ -1,6 +1,7 @@
 #include "script/TableStore.h"
 
 #include "core/Failure.h"
+#include "core/ShownText.h"
 #include "script/ScriptDatabase.h"
 
 #include <QScopeGuard>
@@ -325,4 +326,17 @@ void TableStore::remove(qint64 rowId)
     query.addBindValue(rowId);
     if (!query.exec())
         failWith(query.lastError());
+}
+
+// A table made by another tool may hold any text in a field; the message quotes only its beginning.
+std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    if (!isNumber || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        throw Failure(QStringLiteral("'%1' is not a valid integer value for field '%2'")
+                          .arg(shownValue(value.toString()), fieldName));
+    return qint32(number);
 }

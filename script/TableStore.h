@@ -83,3 +83,6 @@ private:
 
 // What was read and what was typed compare by their text, so "12" typed over 12 is no change.
 bool isSameFieldValue(const QVariant& left, const QVariant& right);
+
+// A field's value as a 32-bit whole number, no value for NULL; throws Failure for anything else.
+std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName);
