@@ -21,6 +21,14 @@ namespace {
 // A table with a quote and a blank in its name, no SortKey column, and a text field beside a number field.
 const QString OddTable = QStringLiteral("odd \"name\" t");
 
+// A new database file in a folder of its own.
+struct FreshDatabase {
+    FreshDatabase() { database.open(); }
+
+    QTemporaryDir folder;
+    ScriptDatabase database{folder.filePath(QStringLiteral("Quillet2005.db"))};
+};
+
 void createOddTable(ScriptDatabase& database)
 {
     QVERIFY(QSqlQuery(database.connection())
@@ -90,11 +98,9 @@ private slots:
         QFETCH(QVariant, typed);
         QFETCH(QVariant, stored);
         QFETCH(bool, refused);
-        QTemporaryDir folder;
-        ScriptDatabase database(folder.filePath(QStringLiteral("Quillet2005.db")));
-        database.open();
-        createOddTable(database);
-        TableStore store(database, OddTable, QString(), {});
+        FreshDatabase fresh;
+        createOddTable(fresh.database);
+        TableStore store(fresh.database, OddTable, QString(), {});
         store.open();
         const int index = int(store.fieldNames().indexOf(field));
         if (refused) {
@@ -112,12 +118,9 @@ private slots:
     // Quoted names, no SortKey, numbering and the comparison with what was read, NULLs included.
     void rowsOfAnyTableAreStoredAndGuarded()
     {
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("Quillet2005.db"));
-        ScriptDatabase database(path);
-        database.open();
-        createOddTable(database);
-        TableStore store(database, OddTable, QStringLiteral("N"), {QStringLiteral("N")});
+        FreshDatabase fresh;
+        createOddTable(fresh.database);
+        TableStore store(fresh.database, OddTable, QStringLiteral("N"), {QStringLiteral("N")});
         store.open();
         QCOMPARE(store.fieldNames(), (QStringList{QStringLiteral("Text"), QStringLiteral("N")}));
         QVERIFY(!store.hasSortKey());
@@ -137,7 +140,7 @@ private slots:
         store.update(rows[1], {QStringLiteral("b"), 7});
         QCOMPARE(rows[1].values, (Values{QStringLiteral("b"), 7}));
 
-        ScriptDatabase other(path);
+        ScriptDatabase other(fresh.database.filePath());
         other.open();
         QVERIFY(QSqlQuery(other.connection())
                     .exec(QStringLiteral(R"(UPDATE "odd ""name"" t" SET "Text" = NULL WHERE "N" = 8)")));
@@ -164,14 +167,12 @@ private slots:
     // Inserting where the keys leave no room numbers every stored row by its place, the new row's included.
     void crowdedKeysAreRenumbered()
     {
-        QTemporaryDir folder;
-        ScriptDatabase database(folder.filePath(QStringLiteral("Quillet2005.db")));
-        database.open();
-        QSqlQuery query(database.connection());
+        FreshDatabase fresh;
+        QSqlQuery query(fresh.database.connection());
         QVERIFY(query.exec(QStringLiteral(R"(DELETE FROM "Script")")));
         QVERIFY(query.exec(QStringLiteral(R"(INSERT INTO "Script" ("ID", "SortKey") VALUES (1, 1.0), (2, %1))")
                                .arg(std::nextafter(1.0, 2.0), 0, 'g', 17)));
-        TableStore store(database, QStringLiteral("Script"), QStringLiteral("ID"), {});
+        TableStore store(fresh.database, QStringLiteral("Script"), QStringLiteral("ID"), {});
         store.open();
         QList<TableStore::Row> rows = store.readRows();
         rows.insert(1, TableStore::Row{0, QVariant(), store.emptyValues()});
