@@ -12,8 +12,9 @@ class ScriptDatabase;
 
 // One table of the script database as the views and the player see it: a snapshot read once at opening,
 // one current row shared by everything bound to it, begin and end flags, and a pending edit of the current
-// row that is stored before the cursor moves. Failing stores throw Failure and leave the cursor, the state
-// and the typed values as they were.
+// row that is stored before the cursor moves. Its TableStore reads and writes the file; the data set keeps
+// the rows read, the cursor, the edit and the signals. Failing stores throw Failure and leave the cursor, the
+// state and the typed values as they were.
 //
 // Re-entry: the state (rows, cursor, flags, edit state) is settled before a signal is emitted.
 // - A change of the row list is announced by a pair of signals: aboutToReset and reset,
