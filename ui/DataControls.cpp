@@ -299,8 +299,8 @@ void DBGrid::leave(bool forward)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     // Past the item view's own, which moves between the cells.
-    QAbstractScrollArea::focusNextPrevChild(
-        forward);  // NOLINT(bugprone-parent-virtual-call): skips the cells on purpose
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): skips the cells on purpose
+    QAbstractScrollArea::focusNextPrevChild(forward);
 }
 
 void DBGrid::followCurrentRow()
