@@ -1,24 +1,30 @@
 #pragma once
 
+#include "script/TableStore.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <optional>
-
-class QSqlQuery;
 class ScriptDatabase;
 
 // One table of the script database as the views and the player see it: a snapshot read once at opening,
 // one current row shared by everything bound to it, begin and end flags, and a pending edit of the current
-// row that is stored before the cursor moves. Failing stores throw Failure and leave the cursor, the state
-// and the typed values as they were.
+// row that is stored before the cursor moves. Its TableStore reads and writes the file; the data set keeps
+// the rows read, the cursor, the edit and the signals. Failing stores throw Failure and leave the cursor, the
+// state and the typed values as they were.
 //
-// Re-entry: the state (rows, cursor, flags, edit state) is always settled before a signal is emitted.
-// - reset, rowInserted and rowRemoved announce a change of the row list that has already happened; their
-//   receivers (the table models) may read the data set but must not change it (asserted).
+// Re-entry: the state (rows, cursor, flags, edit state) is settled before a signal is emitted.
+// - A change of the row list is announced by a pair of signals: aboutToReset and reset,
+//   rowAboutToBeInserted and rowInserted, rowAboutToBeRemoved and rowRemoved. The about-to signal comes when
+//   all but the row list is settled: the file is changed (a removed row deleted, the edit of the row left
+//   stored) and a dropped edit is gone (state Browse), while rowCount, value, currentRow, currentRowKey, bof
+//   and eof still tell of the rows as they were. Between the two signals the rows and the cursor change, and
+//   on an insertion the new row becomes current in state Insert with no value, since that state belongs to
+//   the new row. The done signal comes when everything is settled. Receivers of both (the table models) may
+//   read the data set but must not change it (asserted), and the held-back signals below follow.
 // - currentRowChanged, stateChanged and dataChanged are held back until the outermost call into the data set
 //   has finished its work (or failed), then emitted once each; their receivers may read anything and call
 //   any function, moves, inserts and deletes included.
@@ -44,9 +50,9 @@ public:
     // Reads the table again after it was changed as a whole, dropping any pending edit; the current row is
     // then the first, as after opening.
     void reread();
-    QString tableName() const { return tableName_; }
-    const QStringList& fieldNames() const { return fieldNames_; }
-    int fieldIndex(const QString& fieldName) const { return fieldNames_.indexOf(fieldName); }
+    QString tableName() const { return store_.tableName(); }
+    const QStringList& fieldNames() const { return store_.fieldNames(); }
+    int fieldIndex(const QString& fieldName) const { return fieldNames().indexOf(fieldName); }
 
     int rowCount() const { return int(rows_.size()); }
     int currentRow() const { return current_; }  // -1 on an empty or closed table
@@ -85,8 +91,11 @@ public:
     void post();
 
 signals:
+    void aboutToReset();
     void reset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void dataChanged(int row);
     // The current row or its begin or end flag changed.
@@ -96,38 +105,13 @@ signals:
     void updateRecordRequested();
 
 private:
-    struct Row {
-        qint64 rowId = 0;  // 0: not stored yet
-        QVariant sortKey;
-        QList<QVariant> values;
-        RowKey key = 0;
-    };
+    using Row = TableStore::Row;
 
-    void readColumns();
-    void requireColumns() const;
-    void requireChangeable() const;
-    QVariant validated(int field, const QVariant& value) const;
-    QList<Row> readRows();
     void showRows(QList<Row> rows);
-    QString selectList() const;
-    Row rowFrom(const QSqlQuery& query, qint64 rowId, int firstColumn) const;
     void requireField(int field) const;
     int settle(int target);
-    void storeEdit();
-    [[noreturn]] void throwStoreConflict();
-    void storeNewRow();
-    double sortKeyForNewRow();
-    void renumberSortKeys();
-    Row readStoredRow(qint64 rowId) const;
-    static Row withKey(Row row, RowKey key)
-    {
-        row.key = key;
-        return row;
-    }
-    [[noreturn]] void throwRowGone() const;
     void insertRowAt(int row);
     void removeCurrentRow();
-    void deleteStoredRow(qint64 rowId);
     void removeOtherRow(int row);
     void startEditing();
     int indexOf(RowKey key) const;
@@ -141,25 +125,21 @@ private:
     void noteCurrentRowChanged() { currentRowNoticed_ = true; }
     void noteStateChanged() { stateNoticed_ = true; }
     void noteDataChanged(int row);
-    // Emits a row-list signal, during which the data set must not be changed.
-    template <typename... Arguments>
-    void announceRowList(void (DataSet::*signal)(Arguments...), Arguments... arguments);
+    // Makes a change of the row list between its about-to and done signals, during which the data set must
+    // not be changed from outside.
+    template <typename Change, typename... Arguments>
+    void changeRowList(void (DataSet::*aboutTo)(Arguments...), void (DataSet::*done)(Arguments...), Change&& change,
+                       Arguments... arguments);
     void endEdit();
     void setCursor(int row, bool bof, bool eof);
     enum class End { First, Last };
     void moveToEnd(End end);
     void setState(State state);
-    QList<QVariant> emptyValues() const;
 
-    ScriptDatabase& database_;
-    QString tableName_;
-    QString numberingField_;
-    QStringList requiredFields_;
-    QStringList fieldNames_;
-    QList<bool> integerFields_;
-    bool hasSortKey_ = false;
-    bool isView_ = false;
+    TableStore store_;
     QList<Row> rows_;
+    // Each row's key, at the row's index.
+    QList<RowKey> keys_;
     QList<QVariant> pending_;
     State state_ = State::Closed;
     int current_ = -1;
@@ -172,6 +152,3 @@ private:
     bool stateNoticed_ = false;
     QList<RowKey> changedRows_;
 };
-
-// A field's value as a 32-bit whole number, no value for NULL; throws Failure for anything else.
-std::optional<qint32> integerValue(const QVariant& value, const QString& fieldName);

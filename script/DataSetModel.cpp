@@ -2,16 +2,25 @@
 
 #include "script/DataSet.h"
 
-#include <QScopedValueRollback>
-
 DataSetModel::DataSetModel(DataSet& dataSet, QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns))
 {
     resolveFields();
-    rowCount_ = dataSet_.rowCount();
-    connect(&dataSet_, &DataSet::reset, this, &DataSetModel::reset);
-    connect(&dataSet_, &DataSet::rowInserted, this, &DataSetModel::insertRow);
-    connect(&dataSet_, &DataSet::rowRemoved, this, &DataSetModel::removeRow);
+    connect(&dataSet_, &DataSet::aboutToReset, this, [this] {
+        beginRowChange();
+        beginResetModel();
+    });
+    connect(&dataSet_, &DataSet::reset, this, &DataSetModel::endReset);
+    connect(&dataSet_, &DataSet::rowAboutToBeInserted, this, [this](int row) {
+        beginRowChange();
+        beginInsertRows(QModelIndex(), row, row);
+    });
+    connect(&dataSet_, &DataSet::rowInserted, this, &DataSetModel::endInsertRow);
+    connect(&dataSet_, &DataSet::rowAboutToBeRemoved, this, [this](int row) {
+        beginRowChange();
+        beginRemoveRows(QModelIndex(), row, row);
+    });
+    connect(&dataSet_, &DataSet::rowRemoved, this, &DataSetModel::endRemoveRow);
     connect(&dataSet_, &DataSet::dataChanged, this,
             [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(&dataSet_, &DataSet::currentRowChanged, this, &DataSetModel::markCurrentRow);
@@ -25,58 +34,41 @@ void DataSetModel::resolveFields()
         fields_.append(dataSet_.fieldIndex(column.fieldName));
 }
 
-void DataSetModel::reset()
+void DataSetModel::beginRowChange()
 {
-    const QScopedValueRollback<bool> changing(changingRows_, true);
-    beginResetModel();
-    resolveFields();
-    rowCount_ = dataSet_.rowCount();
-    markedRow_ = -1;
-    endResetModel();
+    Q_ASSERT(!changingRows_);
+    changingRows_ = true;
 }
 
-void DataSetModel::insertRow(int row)
+void DataSetModel::endReset()
 {
-    Q_ASSERT(rowCount_ + 1 == dataSet_.rowCount());
-    const QScopedValueRollback<bool> changing(changingRows_, true);
-    shiftFrom_ = row;
-    shiftBy_ = 1;
-    beginInsertRows(QModelIndex(), row, row);
-    shiftBy_ = 0;
-    ++rowCount_;
+    resolveFields();
+    markedRow_ = -1;
+    endResetModel();
+    changingRows_ = false;
+}
+
+void DataSetModel::endInsertRow(int row)
+{
     if (markedRow_ >= row)
         ++markedRow_;
     endInsertRows();
+    changingRows_ = false;
 }
 
-void DataSetModel::removeRow(int row)
+void DataSetModel::endRemoveRow(int row)
 {
-    Q_ASSERT(rowCount_ - 1 == dataSet_.rowCount());
-    const QScopedValueRollback<bool> changing(changingRows_, true);
-    shiftFrom_ = row;
-    shiftBy_ = -1;
-    beginRemoveRows(QModelIndex(), row, row);
-    shiftBy_ = 0;
-    --rowCount_;
     if (markedRow_ == row)
         markedRow_ = -1;
     else if (markedRow_ > row)
         --markedRow_;
     endRemoveRows();
-}
-
-int DataSetModel::sourceRow(int row) const
-{
-    if (row < shiftFrom_ || shiftBy_ == 0)
-        return row;
-    if (shiftBy_ < 0 && row == shiftFrom_)
-        return -1;
-    return row + (shiftBy_ > 0 ? 1 : -1);
+    changingRows_ = false;
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : rowCount_;
+    return parent.isValid() ? 0 : dataSet_.rowCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -87,10 +79,9 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     const int field = fields_.value(index.column(), -1);
-    const int row = sourceRow(index.row());
-    if (!index.isValid() || field < 0 || row < 0 || row >= dataSet_.rowCount())
+    if (!index.isValid() || field < 0 || index.row() >= dataSet_.rowCount())
         return QVariant();
-    QVariant value = dataSet_.value(row, field);
+    QVariant value = dataSet_.value(index.row(), field);
     switch (role) {
     case Qt::DisplayRole:
         return value;
@@ -128,8 +119,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant();
     if (orientation == Qt::Horizontal)
         return columns_.value(section).title;
-    const int row = sourceRow(section);
-    if (row < 0 || row != dataSet_.currentRow())
+    if (section != dataSet_.currentRow())
         return QString();
     switch (dataSet_.state()) {
     case DataSet::State::Edit:

@@ -7,9 +7,9 @@
 class DataSet;
 
 // A grid's view of a data set: one column per listed field, the current row showing its pending values,
-// and a marker in the row header for the current row (browsing, editing or new). The data set announces a
-// row-list change after making it, so the model keeps its own row count and, inside its begin/end brackets,
-// shows the rows as they were before; views must not move the data set while that happens (isChangingRows).
+// and a marker in the row header for the current row (browsing, editing or new). The data set's about-to and
+// done signals of a row-list change are the model's begin and end calls; views must not move the data set
+// between them (isChangingRows).
 //
 // The marker's moves are announced by markerMoved, not headerDataChanged: an item view lays itself out
 // afresh at every headerDataChanged, which costs far more than the move itself when a script plays a row
@@ -25,7 +25,7 @@ public:
     DataSetModel(DataSet& dataSet, QList<Column> columns, QObject* parent = nullptr);
 
     DataSet& dataSet() const { return dataSet_; }
-    // True between the begin and end of a row-list change, while the views' indexes are being renumbered.
+    // True between the begin and end of a row-list change, while the views renumber their indexes.
     bool isChangingRows() const { return changingRows_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,19 +42,15 @@ signals:
 private:
     void resolveFields();
     void markCurrentRow();
-    void reset();
-    void insertRow(int row);
-    void removeRow(int row);
-    // The data set's row shown at a row of the model, -1 for the row being removed.
-    int sourceRow(int row) const;
+    void beginRowChange();
+    void endRowChange();
+    void endReset();
+    void endInsertRow(int row);
+    void endRemoveRow(int row);
 
     DataSet& dataSet_;
     QList<Column> columns_;
     QList<int> fields_;
     int markedRow_ = -1;
-    int rowCount_ = 0;
     bool changingRows_ = false;
-    // While a change is bracketed, rows from shiftFrom_ on are the data set's rows shifted by shiftBy_.
-    int shiftFrom_ = 0;
-    int shiftBy_ = 0;
 };

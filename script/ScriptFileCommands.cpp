@@ -5,6 +5,7 @@
 #include "script/ScriptCsv.h"
 #include "script/ScriptDatabase.h"
 #include "script/ScriptRows.h"
+#include "script/TableStore.h"
 
 #include <QFileInfo>
 
