@@ -357,9 +357,11 @@ private slots:
         prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ownSlack));
         start(numberedRows(3));
         form().PlayClick();
-        tick(1);
-        // 1 ns, or 0 where the thread got real-time priority.
+        // 1 ns, or 0 where the thread got real-time priority. Looked at before any row runs: the first row
+        // allocates the port's recording, which in a sanitizer build can outlast the priority's 100 ms bound,
+        // and a thread that loses its priority gets the kernel's default slack.
         QVERIFY(prctl(PR_GET_TIMERSLACK) <= 1);
+        tick(1);
 
         if (bySignal)
             form().closeUnattended();
