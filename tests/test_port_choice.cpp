@@ -1,20 +1,26 @@
 #include "ProgramTest.h"
 #include "RecordingLog.h"
+#include "WindowParts.h"
 #include "fake/FakeMmp.h"
 #include "port/Port.h"
 #include "port/PortCatalogue.h"
 #include "port/PortSelection.h"
+#include "port/mmpOptional.h"
 #include "ui/ChoosePort.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -54,6 +60,12 @@ DriverExtras extrasOf(Extras extras)
 }
 
 }  // namespace
+
+// The program's windows find it in the test program as they find it in a loaded driver.
+extern "C" int32_t MMPSelectPort(const char* setting) noexcept
+{
+    return selectOfTest(setting);
+}
 
 Q_DECLARE_METATYPE(Extras)
 
@@ -250,6 +262,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, selection.choose("sim", port, log));
         QCOMPARE(portsSelected, QStringList{"sim"});
         QCOMPARE(selection.chosen(), "sim");
+    }
+
+    // The driver closes to take the new port and opens again; when that open fails, the main window goes back
+    // to how it was before the driver was opened, so that nothing goes on using the port and the connector
+    // button can try again.
+    void failedReopenTakesTheWindowBackToTheClosedDriver()
+    {
+        ProgramWindows windows;
+        const auto forgetChoice = qScopeGuard([] {
+            QSettings(PortSelection::defaultSettingsFile(), QSettings::IniFormat).remove(QStringLiteral("port"));
+        });
+        windows.showMain();
+        windows.main.SpeedButton1Click();
+        windows.main.SpeedButton2Click();
+        QVERIFY(windows.testPanel.isVisible());
+
+        fakemmp::setOpenResults({1});
+        windows.main.switchPort(QStringLiteral("parport1"));
+        QCOMPARE(portsSelected, QStringList{"parport1"});
+        QVERIFY(!windows.port.isOpen());
+        QVERIFY(!windows.testPanel.isVisible());
+        const auto* connector = part<QToolButton>(windows.main, "SpeedButton1");
+        QVERIFY(connector->isVisible() && connector->isEnabled());
+        QVERIFY(!part<QToolButton>(windows.main, "SpeedButton2")->isVisible());
+        QVERIFY(!part<QWidget>(windows.main, "LMDButtonPanel1")->isVisible());
+        QVERIFY(part<QAction>(windows.main, "InitialiseDriver1")->isEnabled());
+        QVERIFY(!part<QAction>(windows.main, "TestPanel1")->isEnabled());
+
+        windows.main.SpeedButton1Click();
+        QVERIFY(windows.port.isOpen());
+        QVERIFY(!connector->isVisible());
     }
 
     void dialogShowsPortsAndReturnsChoice()

@@ -426,6 +426,21 @@ void TWin2kAppForm::showDriverInitialised()
     TestPanel1->setEnabled(true);
 }
 
+void TWin2kAppForm::showDriverClosed()
+{
+    player_->stop();
+    if (testPanel_)
+        testPanel_->close();
+    SpeedButton2->setEnabled(false);
+    speedButton2Item_->setVisible(false);
+    speedButton1Item_->setVisible(true);
+    ToolBar1->layout()->activate();
+    SpeedButton1->setEnabled(true);
+    LMDButtonPanel1->hide();
+    InitialiseDriver1->setEnabled(true);
+    TestPanel1->setEnabled(false);
+}
+
 void TWin2kAppForm::SpeedButton2Click()
 {
     Q_ASSERT(testPanel_);

@@ -83,6 +83,10 @@ public:
     void LMDButtonPanel1Buttons4Click();
     void LMDButtonPanel1Buttons5Click();
     void ChoosePort1Execute();
+    // Hands the port chosen to the driver. When the driver was open and does not open again on the new port,
+    // the window goes back to how it was before the driver was opened: the player and the Test Panel stop,
+    // and the connector button is there to try again.
+    void switchPort(const QString& setting);
     void Lines1Execute();
 
 protected:
@@ -101,6 +105,7 @@ private:
     void createPlayer();
     QRect scaled(int left, int top, int width, int height) const;
     void showDriverInitialised();
+    void showDriverClosed();
     void connectHandlers();
     // While playing, repaints are throttled and the views the player moves defer their updates.
 

@@ -3,6 +3,7 @@
 
 #include "ui/Main.h"
 
+#include "port/Port.h"
 #include "port/PortCatalogue.h"
 #include "port/PortSelection.h"
 #include "ui/ChoosePort.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 void TWin2kAppForm::createPortMenu()
 {
@@ -47,5 +49,17 @@ void TWin2kAppForm::ChoosePort1Execute()
                             portSelection_->environmentSetting(), this);
     centreOnScreen(dialog);
     if (dialog.exec() == QDialog::Accepted)
-        portSelection_->choose(dialog.chosenSetting(), port_, log());
+        switchPort(dialog.chosenSetting());
+}
+
+void TWin2kAppForm::switchPort(const QString& setting)
+{
+    Q_ASSERT(portSelection_);
+    const bool wasOpen = port_.isOpen();
+    // Also when the choice could not be kept in the settings file, which is reported after the switch.
+    const auto followPort = qScopeGuard([this, wasOpen] {
+        if (wasOpen && !port_.isOpen())
+            showDriverClosed();
+    });
+    portSelection_->choose(setting, port_, log());
 }
