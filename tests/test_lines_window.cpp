@@ -121,6 +121,35 @@ private slots:
         QCOMPARE(windows.port.readStatus(), 0xF0);
     }
 
+    // The same from the keyboard: Left and Right choose a status lamp, Space or Enter switches it; with the
+    // loopback wired the lamps take no keys, as they take no clicks.
+    void keysChooseAndSwitchAStatusLamp()
+    {
+        ProgramWindows windows;
+        windows.lines.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.lines));
+        auto* lamps = part<LineLamps>(windows.lines, "LineLamps");
+        QCOMPARE(lamps->focusPolicy(), Qt::StrongFocus);
+        lamps->setFocus();
+        QCOMPARE(lamps->chosenStatusPin(), 8);
+        QTest::keyClick(lamps, Qt::Key_Space);
+        QCOMPARE(windows.port.readStatus(), 0x70);
+        QTest::keyClick(lamps, Qt::Key_Left);
+        QCOMPARE(lamps->chosenStatusPin(), 12);
+        QVERIFY(lamps->accessibleDescription().contains(QStringLiteral("Busy, pin 11")));
+        QTest::keyClick(lamps, Qt::Key_Return);
+        QCOMPARE(windows.port.readStatus(), 0xF0);
+        QTest::keyClick(lamps, Qt::Key_Right);
+        QCOMPARE(lamps->chosenStatusPin(), 8);
+
+        QTest::mouseClick(part<QCheckBox>(windows.lines, "LoopbackBox"), Qt::LeftButton);
+        QCOMPARE(lamps->focusPolicy(), Qt::NoFocus);
+        const int wired = windows.port.readStatus();
+        QTest::keyClick(lamps, Qt::Key_Space);
+        QCOMPARE(windows.port.readStatus(), wired);
+        QTest::mouseClick(part<QCheckBox>(windows.lines, "LoopbackBox"), Qt::LeftButton);
+    }
+
     void zoomGoesFromSingleMillisecondsToMinutes()
     {
         ProgramWindows windows;

@@ -2,6 +2,8 @@
 
 #include "port/PortRecording.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,6 +11,22 @@ namespace {
 
 const char* const RowNames[] = {"Data", "Status", "Control"};
 constexpr std::int32_t RowAddresses[] = {0x378, 0x379, 0x37A};
+
+int firstStatusPin()
+{
+    int index = 0;
+    while (PortPins[static_cast<std::size_t>(index)].reg != PortRegister::Status)
+        ++index;
+    return index;
+}
+
+int statusPinCount()
+{
+    int count = 0;
+    for (const PortPin& pin : PortPins)
+        count += pin.reg == PortRegister::Status ? 1 : 0;
+    return count;
+}
 
 QColor lampColour(PortRegister reg, std::optional<bool> lit)
 {
@@ -38,6 +56,69 @@ void LineLamps::setStatusLampsClickable(bool clickable)
     clickable_ = clickable;
     setToolTip(clickable ? QStringLiteral("Click a status lamp to switch that input of the simulated port")
                          : QString());
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    describeChosenLamp();
+    update();
+}
+
+int LineLamps::chosenStatusPin() const
+{
+    return firstStatusPin() + chosenStatus_;
+}
+
+void LineLamps::chooseStatusLamp(int step)
+{
+    const int count = statusPinCount();
+    chosenStatus_ = (chosenStatus_ + step + count) % count;
+    describeChosenLamp();
+    update();
+}
+
+void LineLamps::describeChosenLamp()
+{
+    const PortPin& pin = PortPins[static_cast<std::size_t>(chosenStatusPin())];
+    setAccessibleDescription(clickable_ ? QStringLiteral("Status input %1, pin %2: Space switches it")
+                                              .arg(QString::fromLatin1(pin.name))
+                                              .arg(pin.pin)
+                                        : QString());
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void LineLamps::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickable_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        chooseStatusLamp(-1);
+        break;
+    case Qt::Key_Right:
+        chooseStatusLamp(1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (statusLampClicked_)
+            statusLampClicked_(chosenStatusPin());
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void LineLamps::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void LineLamps::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 std::pair<int, int> LineLamps::placeOf(int pinIndex)
@@ -144,5 +225,13 @@ void LineLamps::paintEvent(QPaintEvent*)
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawStaticText(caption.center().x() - qRound(text.size().width() / 2), caption.top() + lineHeight,
                                text);
+    }
+    if (clickable_ && hasFocus()) {
+        const QPoint centre = lampCentre(chosenStatusPin());
+        const int half = scaled(LampRadius + 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(centre - QPoint(half, half), QSize(2 * half, 2 * half)));
     }
 }

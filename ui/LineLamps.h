@@ -13,6 +13,10 @@ class PortRecording;
 // and DB-25 pin, and each row with its register's address and value. A register the program has not
 // reached yet shows grey lamps and "--". The layout is fixed, in pixels for a text height of 13, times
 // scale.
+//
+// While the status lamps are clickable they are also reached from the keyboard: the widget takes the focus,
+// Left and Right choose a status lamp (framed while the widget has the focus) and Space or Enter switches it,
+// as a click would. Its accessible description names the lamp chosen.
 class LineLamps : public QWidget {
 public:
     static constexpr int Margin = 8;
@@ -28,10 +32,15 @@ public:
     void setStatusLampsClickable(bool clickable);
     // Where the lamp of PortPins[index] is drawn, in the widget's coordinates.
     QPoint lampCentre(int pinIndex) const;
+    // The index in PortPins of the status lamp the keyboard has chosen.
+    int chosenStatusPin() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int scaled(int pixels) const { return qRound(pixels * scale_); }
@@ -43,11 +52,15 @@ private:
     // What never changes, drawn once: the row names and each lamp's name and pin.
     const QPixmap& captions();
     const QStaticText& staticText(const QString& text);
+    void chooseStatusLamp(int step);
+    void describeChosenLamp();
 
     const PortRecording& recording_;
     double scale_;
     std::function<void(int)> statusLampClicked_;
     bool clickable_ = false;
+    // Which of the status lamps, 0 for the first, the keyboard has chosen.
+    int chosenStatus_ = 0;
     QPixmap captions_;
     // The levels and register values, laid out once: the lamps repaint 25 times a second while a script
     // plays, and laying out text each time would take longer than the gap between two rows.
