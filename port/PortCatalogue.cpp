@@ -1,11 +1,13 @@
 #include "port/PortCatalogue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,23 +55,66 @@ QString irqText(const QString& irq)
 }
 
 // Who holds the port now (devices/active), and which drivers wait on it registered: a driver
-// registered on the port keeps others from claiming it exclusively, as the program does.
+// registered on the port keeps others from claiming it exclusively, as the program does. A program holds the
+// port through ppdev (registered as ppdevN) while it has the port's device open; programs names those, as
+// "name (process N)" or "this program", where /proc lets this user see them.
 struct Holders {
     QString active;
     QStringList registered;
+    QStringList programs;
+    QStringList otherPrograms() const
+    {
+        QStringList others = programs;
+        others.removeAll(ThisProgram);
+        return others;
+    }
+    static inline const QString ThisProgram = QStringLiteral("this program");
 };
 
-Holders holdersOf(const QString& portFolder)
+QStringList programsUsing(const QString& root, const QString& device)
+{
+    const QString ownProcess = QString::number(QCoreApplication::applicationPid());
+    QStringList programs;
+    const QDir processes(root + QStringLiteral("/proc"));
+    for (const QString& process : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        bool isProcess = false;
+        process.toInt(&isProcess);
+        if (!isProcess)
+            continue;
+        // Another user's open files are not for this one to see: their folder lists nothing.
+        const QDir files(processes.filePath(process + QStringLiteral("/fd")));
+        for (const QString& file : files.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            std::error_code error;
+            const auto target =
+                std::filesystem::read_symlink(QFile::encodeName(files.filePath(file)).toStdString(), error);
+            if (error || QString::fromStdString(target.string()) != device)
+                continue;
+            programs.append(process == ownProcess ? Holders::ThisProgram
+                                                  : firstLine(processes.filePath(process + QStringLiteral("/comm")))
+                                                        + QStringLiteral(" (process ") + process + u')');
+            break;
+        }
+    }
+    return programs;
+}
+
+Holders holdersOf(const QString& root, const QString& portFolder, const QString& device)
 {
     Holders holders;
     const QString devices = portFolder + QStringLiteral("/devices");
     holders.active = firstLine(devices + QStringLiteral("/active"));
     holders.registered = QDir(devices).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const bool heldThroughPpdev = std::any_of(holders.registered.cbegin(), holders.registered.cend(),
+                                              [](const QString& holder) { return holder.startsWith(u"ppdev"); });
+    if (heldThroughPpdev)
+        holders.programs = programsUsing(root, device);
     return holders;
 }
 
 QString holderText(const Holders& holders)
 {
+    if (holders.active.startsWith(u"ppdev") && !holders.programs.isEmpty())
+        return holders.programs.join(QStringLiteral(", "));
     if (!holders.active.isEmpty() && holders.active != QLatin1String("none"))
         return holders.active;
     if (!holders.registered.isEmpty())
@@ -103,10 +148,18 @@ QString whyNotOpen(const QString& name, const QString& device, bool listed, cons
     if (!permitted)
         return QStringLiteral("no permission to use ") + device + QStringLiteral(" (join group lp)");
     QStringList holderNames;
-    for (const QString& holder : holders.registered)
-        holderNames.append(holder.startsWith(QLatin1String("ppdev")) ? QStringLiteral("another program")
-                           : holder == QLatin1String("lp")           ? QStringLiteral("the printer driver lp")
-                                                                     : holder);
+    bool heldThroughPpdev = false;
+    for (const QString& holder : holders.registered) {
+        if (holder.startsWith(QLatin1String("ppdev")))
+            heldThroughPpdev = true;
+        else
+            holderNames.append(holder == QLatin1String("lp") ? QStringLiteral("the printer driver lp") : holder);
+    }
+    // Programs by name where this user may see them; the port this program has open is no reason not to
+    // choose it.
+    if (heldThroughPpdev)
+        holderNames.append(holders.programs.isEmpty() ? QStringList{QStringLiteral("another program")}
+                                                      : holders.otherPrograms());
     if (!holderNames.isEmpty())
         return QStringLiteral("held by ") + holderNames.join(QStringLiteral(", "));
     return {};
@@ -120,7 +173,7 @@ PortEntry parallelPort(const QString& root, int number, const UserIdentity& user
     entry.device = QStringLiteral("/dev/") + entry.name;
     const QString folder = root + QStringLiteral("/proc/sys/dev/parport/") + entry.name;
     const bool listed = QFileInfo(folder).isDir();
-    const Holders holders = holdersOf(folder);
+    const Holders holders = holdersOf(root, folder, entry.device);
     if (listed) {
         entry.address = hexAddresses(firstLine(folder + QStringLiteral("/base-addr")));
         entry.irq = irqText(firstLine(folder + QStringLiteral("/irq")));

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,44 @@ private slots:
         QCOMPARE(asRoot.last().whyNot, "the kernel is locked down (integrity, Secure Boot)");
         QFile::remove(tree_->path() + "/sys/kernel/security/lockdown");
         QVERIFY(readPortCatalogue(tree_->path(), UserIdentity{0, {0}}).last().mayOpen);
+    }
+
+    // A program that holds a port through ppdev is named from /proc where this user may see it; the port
+    // this program has open is no reason not to choose it.
+    void programsHoldingAPortAreNamed_data()
+    {
+        QTest::addColumn<QString>("holder");  // empty: no process with the port open to be seen
+        QTest::addColumn<QString>("holderShown");
+        QTest::addColumn<QString>("whyNot");
+        QTest::newRow("not to be seen") << ""
+                                        << "ppdev0"
+                                        << "held by another program";
+        QTest::newRow("another program") << "4321"
+                                         << "pinball (process 4321)"
+                                         << "held by pinball (process 4321)";
+        QTest::newRow("this program") << QString::number(QCoreApplication::applicationPid()) << "this program"
+                                      << "";
+    }
+    void programsHoldingAPortAreNamed()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, holderShown);
+        QFETCH(QString, whyNot);
+        make("proc/sys/dev/parport/parport0/devices/active", "ppdev0");
+        make("proc/sys/dev/parport/parport0/devices/ppdev0/timeslice", "200");
+        make("dev/parport0", "", 0666);
+        make("proc/4000/comm", "bystander");
+        QVERIFY(QDir().mkpath(tree_->filePath("proc/4000/fd")));
+        QVERIFY(QFile::link("/dev/null", tree_->filePath("proc/4000/fd/0")));
+        if (!holder.isEmpty()) {
+            make("proc/" + holder + "/comm", "pinball");
+            QVERIFY(QDir().mkpath(tree_->filePath("proc/" + holder + "/fd")));
+            QVERIFY(QFile::link("/dev/parport0", tree_->filePath("proc/" + holder + "/fd/3")));
+        }
+        const PortEntry port = readPortCatalogue(tree_->path(), UserIdentity{4242, {4242}}).first();
+        QCOMPARE(port.holder, holderShown);
+        QCOMPARE(port.whyNot, whyNot);
+        QCOMPARE(port.mayOpen, whyNot.isEmpty());
     }
 
     void emptySystemOffersSimulatedPortAndDirectIo()
