@@ -96,10 +96,18 @@ protected:
 
 private:
     static constexpr int PollInterval = 25;
-    // How long an exposed window may wait for its frame before it is taken to have none.
+    // How long an exposed window waits for its frame before it is fitted to the screen without one.
     static constexpr int FrameWait = 1000;
-    // How long a framed window is kept centred while the window manager settles it.
-    static constexpr int FramedWait = 300;
+    // How long an unframed window is followed. Under X a window manager frames a window after it is
+    // exposed, and a busy one may take seconds: a window fitted meanwhile may be mapped again at the size it
+    // was first given, so it is followed until the frame comes. Other platforms have no frame to wait for.
+    static int unframedWait()
+    {
+        static const int wait = QGuiApplication::platformName() == QLatin1String("xcb") ? 5000 : FrameWait;
+        return wait;
+    }
+    // How long a framed window is kept centred and fitted while the window manager settles it.
+    static constexpr int FramedWait = 1000;
 
     void centre()
     {
@@ -132,7 +140,7 @@ private:
             return;
         }
         if ((framedFor_.isValid() && framedFor_.elapsed() >= FramedWait)
-            || (!framedFor_.isValid() && exposedFor_.elapsed() >= FrameWait))
+            || (!framedFor_.isValid() && exposedFor_.elapsed() >= unframedWait()))
             finish();
     }
 
