@@ -15,9 +15,9 @@ class QWidget;
 
 // Paces the views' work to a playing script's rows: one registry that every view joins, the one place that
 // knows which views playback holds back. Once per interval each view that joined catches up on what it
-// deferred and its window repaints what that changed. Every
-// catch-up and every repaint runs right after a row, in the gap before the next one, one of them per gap,
-// so none of them delays a row. While no rows run (a wait), all of them run when the interval has passed.
+// deferred and its window repaints what that changed. Every catch-up and every repaint runs right after a
+// row, in the gap before the next one, one of them per gap, so none of them delays a row. While no rows run
+// (a wait), all of them run when the interval has passed.
 //
 // Emits nothing; the callbacks it is given run from the event loop and may do anything but delete it.
 class PlaybackPacer : public QObject {
